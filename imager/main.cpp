@@ -1,0 +1,10 @@
+#include <QApplication>
+#include <QLabel>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QLabel window("Orvan - Rivuze");
+    window.setWindowTitle("Orvan - Rivuze");
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/MessageBoxes.h"
+
+#include <QList>
+#include <QString>
+#include <deque>
+
+// Records every box shown and answers from a script; with the script empty it answers
+// the first button of the box (Ok or Yes or Retry).
+class ScriptedMessageBoxes : public platform::MessageBoxes {
+public:
+    struct Shown {
+        QString text;
+        QString caption;
+        platform::MsgIcon icon;
+        platform::MsgButtons buttons;
+    };
+
+    platform::MsgAnswer Show(const QString& text, const QString& caption, platform::MsgIcon icon,
+                             platform::MsgButtons buttons) override;
+
+    void Answer(platform::MsgAnswer answer) { m_script.push_back(answer); }
+    const QList<Shown>& shown() const { return m_shown; }
+    QString LastText() const { return m_shown.isEmpty() ? QString() : m_shown.last().text; }
+    void Clear() { m_shown.clear(); }
+
+private:
+    QList<Shown> m_shown;
+    std::deque<platform::MsgAnswer> m_script;
+};
