@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/MessageBoxes.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Patients are folders under the image root and images are files: the folder layout,
+// the patient ID list "patidlog" and the per-patient suffix counter file "{ID}set".
+// Text files are written with CR LF line ends so they read back on Windows too.
+class PatientStore {
+public:
+    PatientStore(QString imageRoot, platform::MessageBoxes& boxes);
+
+    const QString& ImageRoot() const { return m_imageRoot; }
+    // {image root}/{ID}; a backup ID "Backup\Smith" maps to {image root}/Backup/Smith.
+    QString PatientFolder(const QString& id) const;
+
+    // Creates the folder, appends the ID to "patidlog" and writes "{ID}set" = "0".
+    // Refuses (with the "User Account Cannot Be Created" box) an existing folder, a name
+    // that is no valid folder name, and any ID holding '/' or '\'.
+    bool CreatePatient(const QString& id);
+    void AppendToPatientList(const QString& id);
+    // IDs of "patidlog" whose folders exist, in file order; the file is rewritten when
+    // it is missing or lists an ID without a folder.
+    QStringList ReadValidatedPatientList();
+    // Rewrites "patidlog" with `ids`; "Guest" is appended when it is not among them.
+    void RewritePatientList(const QStringList& ids);
+    QStringList ListBackupPatients() const;
+    QStringList ListPatientFolders() const;
+
+    // Suffix counter of `folder`/{id}set: none when the file is missing; "12abc" reads 12.
+    static std::optional<int> ReadSuffixCounter(const QString& folder, const QString& id);
+    static bool WriteSuffixCounter(const QString& folder, const QString& id, int counter);
+    // Advances the counter and names the next image: {folder}/{id}{counter}.bmp.
+    static QString NextImageFileName(const QString& folder, const QString& id, int& counter);
+    // The six case-sensitive substrings ".BMP" ".bmp" ".JPG" ".jpg" ".GIF" ".gif".
+    static bool IsImageFile(const QString& name);
+
+private:
+    QString m_imageRoot;
+    platform::MessageBoxes& m_boxes;
+};

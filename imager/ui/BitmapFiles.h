@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/MessageBoxes.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Every image file format of the program: the 8-bit grey device image file, the 24-bit
+// working file, the test image and the resampling into the device raster.
+namespace bitmap {
+
+constexpr int kRasterWidth = 768;
+constexpr int kRasterHeight = 576;
+constexpr int kRasterBytes = kRasterWidth * kRasterHeight; // 442,368
+constexpr int kPixelOffset = 1078;
+constexpr qint64 kDeviceImageFileSize = kPixelOffset + kRasterBytes; // 443,446
+constexpr int kTestImageResource = 225;
+
+// 256 entries (i, i, i, 0): written unchanged into every device image file.
+const QByteArray& GreyPalette();
+
+// The user's temporary folder with its trailing separator, as the working file uses it.
+QString TempPath();
+// {temp}/orvanboxtemp.bmp and {temp}/orvanbox.bmp.
+QString WorkingFilePath();
+QString TestImagePath();
+
+// Writes a device image file (exactly 443,446 bytes) through a temporary name in the
+// same folder renamed into place. Clears the raster's border to 0 in place first.
+bool WriteDeviceImageFile(const QString& path, QByteArray& raster);
+// A device image file is recognised by its length alone.
+bool IsDeviceImageFile(const QString& path);
+
+// 24-bit picture as read back from a working file.
+struct WorkingPicture {
+    QByteArray infoHeader; // 40 bytes
+    QByteArray pixels;     // bottom-up BGR rows padded to 4 bytes
+    int Width() const;
+    int Height() const;
+    bool IsPresent() const { return !infoHeader.isEmpty() && !pixels.isEmpty(); }
+};
+
+// Reads a working file; on failure shows "Cannot read from the specified file." /
+// "Error..." through `boxes` and leaves `out` untouched.
+bool ReadWorkingFile(const QString& path, WorkingPicture& out, platform::MessageBoxes& boxes);
+
+// Writes the embedded test pattern (resource 225) as a 24-bit BMP unless `path` exists.
+bool WriteResourceBitmapFile(int resourceId, const QString& path);
+
+// The picture stretched over 768 x 576 with an averaging filter; the red channel of
+// each pixel, bottom row first.
+QByteArray ResampleToDeviceRaster(const WorkingPicture& picture);
+
+} // namespace bitmap
+
+// Converts any picture Qt can decode (BMP, JPEG, GIF, ICO, ...) into the 24-bit working
+// file. Made on the stack for each use.
+class CPictureConverter {
+public:
+    // An empty output path means WorkingFilePath(). On failure nothing is written and
+    // LastOutputPath() stays as it was.
+    bool ConvertToWorkingFile(const QString& sourcePath, const QString& outputPath = QString());
+    const QString& LastOutputPath() const { return m_lastOutputPath; }
+
+private:
+    QString m_lastOutputPath;
+};
