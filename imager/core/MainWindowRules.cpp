@@ -1,0 +1,37 @@
+#include "imager/core/MainWindowRules.h"
+
+#include <algorithm>
+
+namespace mainwindow {
+
+QString PatientTitle(const QString& patientId) {
+    return QString(kTitlePrefix) + patientId;
+}
+
+std::optional<int> NeighbourIndex(std::optional<int> selected, int count, int step) {
+    if (!selected)
+        return std::nullopt;
+    const int next = *selected + step;
+    if (next < 0 || next >= count)
+        return std::nullopt;
+    return next;
+}
+
+QString FileNameOf(const QString& path) {
+    const qsizetype cut = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
+    return path.mid(cut + 1);
+}
+
+QString AddMenuText(const QString& viewFile) {
+    return "Add " + FileNameOf(viewFile) + " to Upload List";
+}
+
+QString DeleteMenuText(const QString& viewFile) {
+    return "Delete " + FileNameOf(viewFile);
+}
+
+QString DeleteQuestion(const QString& viewFile) {
+    return QString("Are you sure you want to delete %1 ?").arg(FileNameOf(viewFile));
+}
+
+} // namespace mainwindow
