@@ -3,6 +3,7 @@
 #include "platform/MessageBoxes.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 // Every image file format of the program: the 8-bit grey device image file, the 24-bit
@@ -39,6 +40,9 @@ struct WorkingPicture {
     int Height() const;
     bool IsPresent() const { return !infoHeader.isEmpty() && !pixels.isEmpty(); }
 };
+
+// The picture top row first, for drawing; null when no picture is present.
+QImage PictureImage(const WorkingPicture& picture);
 
 // Reads a working file; on failure shows "Cannot read from the specified file." /
 // "Error..." through `boxes` and leaves `out` untouched.

@@ -1,0 +1,250 @@
+#include "imager/ui/BitmapFiles.h"
+
+#include "imager/ui/Resources.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSaveFile>
+#include <QtEndian>
+#include <algorithm>
+#include <cstring>
+
+namespace bitmap {
+
+namespace {
+
+constexpr int kFileHeaderSize = 14;
+constexpr int kInfoHeaderSize = 40;
+constexpr int kHeadersSize = kFileHeaderSize + kInfoHeaderSize; // 54
+constexpr int kTopBorderRows = 5;
+constexpr int kBottomBorderRows = 3;
+constexpr int kSideBorderColumns = 30;
+// Larger pictures are refused as malformed rather than allocated.
+constexpr int kMaxSide = 32767;
+
+void PutU16(QByteArray& bytes, int offset, quint16 value) {
+    qToLittleEndian(value, bytes.data() + offset);
+}
+
+void PutU32(QByteArray& bytes, int offset, quint32 value) {
+    qToLittleEndian(value, bytes.data() + offset);
+}
+
+quint16 GetU16(const QByteArray& bytes, int offset) {
+    return qFromLittleEndian<quint16>(bytes.constData() + offset);
+}
+
+qint32 GetI32(const QByteArray& bytes, int offset) {
+    return qFromLittleEndian<qint32>(bytes.constData() + offset);
+}
+
+QByteArray FileHeader(quint32 fileSize, quint32 pixelOffset) {
+    QByteArray header(kFileHeaderSize, '\0');
+    header[0] = 'B';
+    header[1] = 'M';
+    PutU32(header, 2, fileSize);
+    PutU32(header, 10, pixelOffset);
+    return header;
+}
+
+// Uncompressed, bottom-up, one plane; resolution and colour counts 0.
+QByteArray InfoHeader(int width, int height, int bitCount, quint32 imageSize) {
+    QByteArray header(kInfoHeaderSize, '\0');
+    PutU32(header, 0, kInfoHeaderSize);
+    PutU32(header, 4, quint32(width));
+    PutU32(header, 8, quint32(height));
+    PutU16(header, 12, 1);
+    PutU16(header, 14, quint16(bitCount));
+    PutU32(header, 20, imageSize);
+    return header;
+}
+
+qint64 RowStride24(qint64 width) {
+    return (24 * width + 31) / 32 * 4;
+}
+
+// All or nothing: the bytes appear under `path` only once they are all written.
+bool WriteWholeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void ClearBorder(QByteArray& raster) {
+    char* pixels = raster.data();
+    std::fill_n(pixels, kBottomBorderRows * kRasterWidth, '\0');
+    std::fill_n(pixels + (kRasterHeight - kTopBorderRows) * kRasterWidth,
+                kTopBorderRows * kRasterWidth, '\0');
+    for (int row = 0; row < kRasterHeight; ++row) {
+        char* line = pixels + row * kRasterWidth;
+        std::fill_n(line, kSideBorderColumns, '\0');
+        std::fill_n(line + kRasterWidth - kSideBorderColumns, kSideBorderColumns, '\0');
+    }
+}
+
+// The bytes of a working file for `image`: bottom-up BGR rows padded to 4 bytes.
+QByteArray WorkingFileBytes(const QImage& image) {
+    const int width = image.width();
+    const int height = image.height();
+    const qint64 stride = RowStride24(width);
+    const quint32 imageSize = quint32(stride * height);
+    QByteArray bytes = FileHeader(kHeadersSize + imageSize, kHeadersSize) +
+                       InfoHeader(width, height, 24, imageSize);
+    bytes.resize(kHeadersSize + imageSize, '\0');
+    char* out = bytes.data() + kHeadersSize;
+    for (int y = height - 1; y >= 0; --y, out += stride)
+        std::memcpy(out, image.constScanLine(y), size_t(width) * 3);
+    return bytes;
+}
+
+// Transparent areas come out black, as on a cleared bitmap.
+QImage ToBgr(const QImage& decoded) {
+    QImage opaque = decoded.hasAlphaChannel()
+                        ? decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                        : decoded;
+    return opaque.convertToFormat(QImage::Format_BGR888);
+}
+
+bool IsWellFormedWorkingFile(const QByteArray& file) {
+    if (file.size() < kHeadersSize || !file.startsWith("BM"))
+        return false;
+    const QByteArray info = file.mid(kFileHeaderSize, kInfoHeaderSize);
+    const qint32 width = GetI32(info, 4);
+    const qint32 height = GetI32(info, 8);
+    if (GetI32(info, 0) != kInfoHeaderSize || GetU16(info, 14) != 24 || GetI32(info, 16) != 0)
+        return false;
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+        return false;
+    return file.size() - kHeadersSize >= RowStride24(width) * height;
+}
+
+} // namespace
+
+const QByteArray& GreyPalette() {
+    static const QByteArray palette = [] {
+        QByteArray bytes(256 * 4, '\0');
+        for (int i = 0; i < 256; ++i)
+            bytes[4 * i] = bytes[4 * i + 1] = bytes[4 * i + 2] = char(i);
+        return bytes;
+    }();
+    return palette;
+}
+
+QString TempPath() {
+    QString path = QDir::tempPath();
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+QString WorkingFilePath() {
+    return TempPath() + QStringLiteral("orvanboxtemp.bmp");
+}
+
+QString TestImagePath() {
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("orvanbox.bmp"));
+}
+
+bool WriteDeviceImageFile(const QString& path, QByteArray& raster) {
+    if (raster.size() != kRasterBytes)
+        return false;
+    ClearBorder(raster);
+    const QByteArray bytes = FileHeader(kDeviceImageFileSize, kPixelOffset) +
+                             InfoHeader(kRasterWidth, kRasterHeight, 8, 0) + GreyPalette() + raster;
+    return WriteWholeFile(path, bytes);
+}
+
+bool IsDeviceImageFile(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && info.size() == kDeviceImageFileSize;
+}
+
+int WorkingPicture::Width() const {
+    return infoHeader.size() == kInfoHeaderSize ? GetI32(infoHeader, 4) : 0;
+}
+
+int WorkingPicture::Height() const {
+    return infoHeader.size() == kInfoHeaderSize ? GetI32(infoHeader, 8) : 0;
+}
+
+QImage PictureImage(const WorkingPicture& picture) {
+    if (!picture.IsPresent())
+        return {};
+    const int width = picture.Width();
+    const int height = picture.Height();
+    const qint64 stride = RowStride24(width);
+    if (width <= 0 || height <= 0 || picture.pixels.size() < stride * height)
+        return {};
+    const QImage bottomUp(reinterpret_cast<const uchar*>(picture.pixels.constData()), width, height,
+                          qsizetype(stride), QImage::Format_BGR888);
+    return bottomUp.mirrored(false, true);
+}
+
+bool ReadWorkingFile(const QString& path, WorkingPicture& out, platform::MessageBoxes& boxes) {
+    QFile file(path);
+    QByteArray bytes;
+    if (!path.isEmpty() && file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!IsWellFormedWorkingFile(bytes)) {
+        boxes.Show(QStringLiteral("Cannot read from the specified file."),
+                   QStringLiteral("Error..."), platform::MsgIcon::Information,
+                   platform::MsgButtons::Ok);
+        return false;
+    }
+    const QByteArray info = bytes.mid(kFileHeaderSize, kInfoHeaderSize);
+    out.infoHeader = info;
+    out.pixels = bytes.mid(kHeadersSize, RowStride24(GetI32(info, 4)) * GetI32(info, 8));
+    return true;
+}
+
+bool WriteResourceBitmapFile(int resourceId, const QString& path) {
+    if (QFileInfo::exists(path))
+        return true;
+    const QByteArray resource = resources::BitmapResource(resourceId);
+    if (resource.size() <= kInfoHeaderSize)
+        return false;
+    const quint32 fileSize =
+        quint32(GetI32(resource, 4)) * quint32(GetI32(resource, 8)) * 3 + kHeadersSize;
+    return WriteWholeFile(path, FileHeader(fileSize, kHeadersSize) + resource);
+}
+
+QByteArray ResampleToDeviceRaster(const WorkingPicture& picture) {
+    const QImage image = PictureImage(picture);
+    if (image.isNull())
+        return {};
+    const QImage stretched =
+        image.scaled(kRasterWidth, kRasterHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB32);
+    QByteArray raster(kRasterBytes, '\0');
+    char* out = raster.data();
+    for (int y = kRasterHeight - 1; y >= 0; --y) {
+        const auto* line = reinterpret_cast<const QRgb*>(stretched.constScanLine(y));
+        for (int x = 0; x < kRasterWidth; ++x)
+            *out++ = char(qRed(line[x]));
+    }
+    return raster;
+}
+
+} // namespace bitmap
+
+bool CPictureConverter::ConvertToWorkingFile(const QString& sourcePath, const QString& outputPath) {
+    QImageReader reader(sourcePath);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(false);
+    const QImage decoded = reader.read();
+    if (decoded.isNull() || decoded.width() > bitmap::kMaxSide ||
+        decoded.height() > bitmap::kMaxSide)
+        return false;
+    const QString target = outputPath.isEmpty() ? bitmap::WorkingFilePath() : outputPath;
+    if (!bitmap::WriteWholeFile(target, bitmap::WorkingFileBytes(bitmap::ToBgr(decoded))))
+        return false;
+    m_lastOutputPath = target;
+    return true;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIcon>
+
+// The program's own resources, drawn at build time and embedded in the executable.
+namespace resources {
+
+constexpr int kProgramIcon = 128;
+
+// A bitmap resource as the program holds it: a 40-byte info header followed by the
+// pixel rows. Empty when there is no such resource.
+QByteArray BitmapResource(int id);
+
+// An icon resource in every size it was drawn in. Null when there is no such resource.
+QIcon IconResource(int id);
+
+} // namespace resources

@@ -1,0 +1,167 @@
+// Draws the pictures the programs embed as resources and writes them into one folder:
+//   bitmap/225       the test image, a bitmap resource (info header + pixel rows)
+//   icon/128-32.png  the program icon, 32 x 32
+//   icon/128-48.png  the program icon, 48 x 48
+// Only drawing primitives are used (no fonts), so the output is the same on every machine.
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <cstdio>
+
+namespace {
+
+constexpr int kTestWidth = 720;
+constexpr int kTestHeight = 576;
+constexpr int kBmpFileHeaderSize = 14;
+
+void DrawGreyRamp(QPainter& p, const QRect& area) {
+    for (int x = 0; x < area.width(); ++x) {
+        const int level = x * 255 / (area.width() - 1);
+        p.fillRect(area.left() + x, area.top(), 1, area.height(), QColor(level, level, level));
+    }
+}
+
+void DrawStepWedge(QPainter& p, const QRect& area, int steps) {
+    const int step = area.width() / steps;
+    for (int i = 0; i < steps; ++i) {
+        const int level = i * 255 / (steps - 1);
+        p.fillRect(area.left() + i * step, area.top(), step, area.height(),
+                   QColor(level, level, level));
+    }
+}
+
+// Alternating black and white lines of falling width, to judge sharpness.
+void DrawLinePairs(QPainter& p, const QPoint& origin, int height) {
+    int x = origin.x();
+    for (int width = 6; width >= 1; --width) {
+        for (int pair = 0; pair < 3; ++pair) {
+            p.fillRect(x, origin.y(), width, height, Qt::white);
+            p.fillRect(x + width, origin.y(), width, height, Qt::black);
+            x += 2 * width;
+        }
+        x += 6;
+    }
+}
+
+QImage DrawTestPattern() {
+    QImage image(kTestWidth, kTestHeight, QImage::Format_RGB32);
+    image.fill(QColor(96, 96, 96));
+    QPainter p(&image);
+
+    p.setPen(QPen(QColor(200, 200, 200), 1));
+    for (int x = 0; x < kTestWidth; x += 48)
+        p.drawLine(x, 0, x, kTestHeight - 1);
+    for (int y = 0; y < kTestHeight; y += 48)
+        p.drawLine(0, y, kTestWidth - 1, y);
+    p.setPen(QPen(Qt::white, 3));
+    p.drawRect(QRect(1, 1, kTestWidth - 3, kTestHeight - 3));
+
+    DrawGreyRamp(p, QRect(48, 60, kTestWidth - 96, 36));
+    DrawStepWedge(p, QRect(48, kTestHeight - 96, kTestWidth - 96, 36), 16);
+
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(kTestWidth / 2.0, kTestHeight / 2.0);
+    p.setPen(QPen(Qt::white, 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(centre, 216.0, 216.0);
+    p.setPen(QPen(Qt::white, 2));
+    p.drawEllipse(centre, 144.0, 144.0);
+    p.setBrush(Qt::black);
+    p.drawEllipse(centre, 72.0, 72.0);
+    p.setBrush(Qt::NoBrush);
+    for (const QPointF corner :
+         {QPointF(72, 144), QPointF(kTestWidth - 72, 144), QPointF(72, kTestHeight - 144),
+          QPointF(kTestWidth - 72, kTestHeight - 144)})
+        p.drawEllipse(corner, 40.0, 40.0);
+
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(Qt::white, 1));
+    p.drawLine(centre + QPointF(-60, 0), centre + QPointF(60, 0));
+    p.drawLine(centre + QPointF(0, -60), centre + QPointF(0, 60));
+    DrawLinePairs(p, QPoint(int(centre.x()) - 60, int(centre.y()) + 84), 30);
+    return image;
+}
+
+// A stylised X-ray tube on a dark tile: glass envelope, cathode, slanted anode and the
+// beam fanning out below.
+QImage DrawProgramIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 48.0, size / 48.0);
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(22, 44, 84));
+    p.drawRoundedRect(QRectF(1, 1, 46, 46), 8, 8);
+
+    QPainterPath beam;
+    beam.moveTo(27, 22);
+    beam.lineTo(14, 45);
+    beam.lineTo(40, 45);
+    beam.closeSubpath();
+    p.setBrush(QColor(250, 210, 70, 200));
+    p.drawPath(beam);
+
+    p.setPen(QPen(QColor(190, 225, 255), 2));
+    p.setBrush(QColor(120, 170, 220, 140));
+    p.drawEllipse(QRectF(5, 9, 38, 20));
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(235, 235, 235));
+    p.drawRect(QRectF(9, 16, 7, 6));
+    QPainterPath anode;
+    anode.moveTo(30, 14);
+    anode.lineTo(39, 14);
+    anode.lineTo(39, 24);
+    anode.lineTo(26, 24);
+    anode.closeSubpath();
+    p.setBrush(QColor(205, 120, 60));
+    p.drawPath(anode);
+    return image;
+}
+
+// A bitmap resource holds what a BMP file holds after its 14-byte file header.
+QByteArray BitmapResourceBytes(const QImage& image) {
+    QByteArray file;
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "BMP") || file.size() <= kBmpFileHeaderSize)
+        return {};
+    return file.mid(kBmpFileHeaderSize);
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray PngBytes(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, "PNG") ? bytes : QByteArray();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make-resources <output folder>\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    const bool ok = WriteFile(out.filePath("bitmap/225"), BitmapResourceBytes(DrawTestPattern())) &&
+                    WriteFile(out.filePath("icon/128-32.png"), PngBytes(DrawProgramIcon(32))) &&
+                    WriteFile(out.filePath("icon/128-48.png"), PngBytes(DrawProgramIcon(48)));
+    if (!ok) {
+        std::fprintf(stderr, "make-resources: cannot write into %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
