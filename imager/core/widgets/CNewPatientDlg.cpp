@@ -1,0 +1,26 @@
+#include "imager/core/widgets/CNewPatientDlg.h"
+
+#include "imager/ui/widgets/DialogUnits.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+CNewPatientDlg::CNewPatientDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle("New Patient ID");
+    dlu::SetClientSize(this, 225, 62);
+    dlu::Place(new QLabel("Enter the Patient's Id : ", this), 7, 12, 80, 8);
+    m_edit = dlu::Place(new QLineEdit(this), kIdEdit, 88, 10, 130, 14);
+    auto* create = dlu::Place(new QPushButton("Create", this), dlu::kIdOk, 56, 38, 50, 14);
+    auto* cancel = dlu::Place(new QPushButton("Cancel", this), dlu::kIdCancel, 120, 38, 50, 14);
+    create->setDefault(true);
+    connect(create, &QPushButton::clicked, this, &CNewPatientDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &CNewPatientDlg::reject);
+}
+
+void CNewPatientDlg::accept() {
+    m_resultId = m_edit->text();
+    if (m_resultId.isEmpty())
+        return;
+    QDialog::accept();
+}

@@ -1,0 +1,127 @@
+#include "imager/core/widgets/CSelectPatientDlg.h"
+
+#include "imager/core/PatientStore.h"
+#include "imager/core/SettingsStore.h"
+#include "imager/core/widgets/CNewPatientDlg.h"
+#include "imager/core/widgets/CPatientListDlg.h"
+#include "imager/core/widgets/ListBoxSearch.h"
+#include "imager/ui/widgets/DialogUnits.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+
+constexpr int kBackupPrefixLength = 7;
+
+// "patidlog" counts as missing when it cannot be read or its first line is empty.
+bool PatientListMissing(const QString& imageRoot) {
+    QFile file(QDir(imageRoot).filePath("patidlog"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return true;
+    const QByteArray first = file.readLine();
+    return first.isEmpty() || first == "\n" || first == "\r\n";
+}
+
+} // namespace
+
+CSelectPatientDlg::CSelectPatientDlg(PatientStore& store, SettingsStore& settings, QWidget* parent)
+    : QDialog(parent), m_store(store), m_settings(settings) {
+    setWindowTitle("Select the Patient Id....");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dlu::SetClientSize(this, 227, 150);
+    m_list = dlu::Place(new QListWidget(this), kIdList, 0, 0, 161, 150);
+    auto* icon = dlu::Place(new QLabel(this), 184, 10, 21, 20);
+    icon->setObjectName(QStringLiteral("icon_%1").arg(kIconResource));
+    icon->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(32, 32));
+    m_listBackup = dlu::Place(new QCheckBox("List Backup", this), kIdListBackup, 168, 42, 55, 10);
+    auto* select = dlu::Place(new QPushButton("Select", this), dlu::kIdOk, 170, 66, 50, 14);
+    m_cancel = dlu::Place(new QPushButton("Cancel", this), dlu::kIdCancel, 170, 86, 50, 14);
+    m_create = dlu::Place(new QPushButton("Create", this), kIdCreate, 170, 106, 50, 14);
+    m_create->hide();
+    select->setDefault(true);
+    connect(select, &QPushButton::clicked, this, &CSelectPatientDlg::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &CSelectPatientDlg::reject);
+    connect(m_create, &QPushButton::clicked, this, &CSelectPatientDlg::OnCreate);
+    connect(m_listBackup, &QCheckBox::clicked, this, &CSelectPatientDlg::OnListBackup);
+}
+
+int CSelectPatientDlg::exec() {
+    OnInitDialog();
+    return QDialog::exec();
+}
+
+void CSelectPatientDlg::OnInitDialog() {
+    QDir(m_store.ImageRoot()).mkdir("Guest");
+    if (PatientListMissing(m_store.ImageRoot())) {
+        CPatientListDlg rebuild(m_store, this);
+        if (rebuild.exec() == QDialog::Accepted) {
+            m_selection = rebuild.PatientId();
+            setWindowTitle("Orvan - Rivuze   -  Patient ID : " + m_selection);
+            m_settings.WriteText(SettingsStore::kCurPatId, m_selection);
+        }
+    }
+    if (!m_cancelAllowed)
+        m_cancel->hide();
+    m_backupMode = false;
+    if (!m_selection.startsWith(kBackupPrefix)) {
+        FillPatientList();
+        m_create->setVisible(!m_cancelAllowed || m_showCreate);
+        return;
+    }
+    m_listBackup->click();
+}
+
+void CSelectPatientDlg::FillPatientList() {
+    m_list->clear();
+    m_list->addItems(m_store.ReadValidatedPatientList());
+    SelectRow(*m_list, FindEntryBeginningWith(*m_list, m_selection));
+}
+
+void CSelectPatientDlg::ShowBackupList() {
+    m_list->clear();
+    m_list->addItems(m_store.ListBackupPatients());
+    SelectRow(*m_list, m_list->count() > 0 ? 0 : -1);
+    if (!m_selection.isEmpty())
+        SelectRow(*m_list, FindEntryBeginningWith(*m_list, m_selection.mid(kBackupPrefixLength)));
+}
+
+void CSelectPatientDlg::OnListBackup() {
+    m_backupMode = !m_backupMode;
+    m_create->setEnabled(!m_backupMode);
+    if (m_backupMode)
+        ShowBackupList();
+    else
+        FillPatientList();
+}
+
+void CSelectPatientDlg::OnCreate() {
+    if (m_backupMode)
+        return;
+    CNewPatientDlg newPatient(this);
+    if (newPatient.exec() != QDialog::Accepted)
+        return;
+    const QString id = newPatient.PatientId();
+    if (!m_store.CreatePatient(id))
+        return;
+    m_list->addItem(id);
+    SelectRow(*m_list, m_list->count() - 1);
+}
+
+void CSelectPatientDlg::accept() {
+    const QListWidgetItem* chosen = SelectedItem(*m_list);
+    if (!chosen)
+        return;
+    m_selection = m_backupMode ? kBackupPrefix + chosen->text() : chosen->text();
+    QDialog::accept();
+}
+
+void CSelectPatientDlg::reject() {
+    if (m_cancelAllowed)
+        QDialog::reject();
+}

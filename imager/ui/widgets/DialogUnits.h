@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+#include <cmath>
+
+// Dialog templates are laid out in dialog units of the 8-point dialog font (base units
+// 6 x 13): one horizontal unit is 1.5 px, one vertical unit 1.625 px.
+namespace dlu {
+
+constexpr double kHorizontalPx = 1.5;
+constexpr double kVerticalPx = 1.625;
+
+// The ids the templates give their OK and Cancel buttons.
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
+
+inline int X(int units) {
+    return static_cast<int>(std::lround(units * kHorizontalPx));
+}
+inline int Y(int units) {
+    return static_cast<int>(std::lround(units * kVerticalPx));
+}
+
+inline QRect Rect(int x, int y, int w, int h) {
+    return QRect(X(x), Y(y), X(w), Y(h));
+}
+inline QSize Size(int w, int h) {
+    return QSize(X(w), Y(h));
+}
+
+// "idc_1005": how tests and tooling find a control by its template id.
+inline QString ObjectName(int id) {
+    return QStringLiteral("idc_%1").arg(id);
+}
+
+// Places `control` at a template rectangle and returns it, so that a dialog can build and
+// place a control in one statement.
+template <typename W> W* Place(W* control, int x, int y, int w, int h) {
+    control->setGeometry(Rect(x, y, w, h));
+    return control;
+}
+
+// The same for a control with an id.
+template <typename W> W* Place(W* control, int id, int x, int y, int w, int h) {
+    control->setObjectName(ObjectName(id));
+    return Place(control, x, y, w, h);
+}
+
+// Fixed client size of a template.
+inline void SetClientSize(QWidget* dialog, int w, int h) {
+    dialog->setFixedSize(Size(w, h));
+}
+
+} // namespace dlu
