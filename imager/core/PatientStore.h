@@ -25,6 +25,9 @@ public:
     // IDs of "patidlog" whose folders exist, in file order; the file is rewritten when
     // it is missing or lists an ID without a folder.
     QStringList ReadValidatedPatientList();
+    // True when "patidlog" is missing, unreadable or its first line is empty: the list
+    // has to be rebuilt from the folders before a patient can be chosen.
+    bool PatientListNeedsRebuild() const;
     // Rewrites "patidlog" with `ids`; "Guest" is appended when it is not among them.
     void RewritePatientList(const QStringList& ids);
     QStringList ListBackupPatients() const;

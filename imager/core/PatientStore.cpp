@@ -1,0 +1,167 @@
+#include "imager/core/PatientStore.h"
+
+#include "imager/core/DecimalText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <array>
+
+using platform::MsgAnswer;
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+namespace {
+
+constexpr const char* kPatientList = "patidlog";
+constexpr const char* kBackupFolder = "Backup";
+constexpr const char* kGuest = "Guest";
+constexpr const char* kCounterSuffix = "set";
+constexpr const char* kLineEnd = "\r\n";
+
+constexpr const char* kAccountText = "User Account Cannot Be Created !!!\n\nSuch an ID already "
+                                     "exits...\n\nPlease try again with another name...";
+constexpr const char* kAccountCaption = "User Account Notification!!!";
+
+// A backup ID "Backup\Smith" names the sub-folder Backup/Smith.
+QString IdAsPath(const QString& id) {
+    QString path = id;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path;
+}
+
+// An ID that is a single folder name inside the image root.
+bool IsPlainName(const QString& id) {
+    return !id.isEmpty() && id != QLatin1String(".") && id != QLatin1String("..") &&
+           !id.contains(QLatin1Char('/')) && !id.contains(QLatin1Char('\\'));
+}
+
+// The lines of a text file without their line ends; a final line end ends the last line
+// and starts none.
+std::optional<QStringList> ReadLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    return lines;
+}
+
+// Creates or replaces the file in one step: a failed write leaves the old content.
+bool WriteWhole(const QString& path, const QByteArray& content) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(content);
+    return file.commit();
+}
+
+QByteArray ListContent(const QStringList& ids) {
+    QByteArray content;
+    for (const QString& id : ids)
+        content += id.toUtf8() + kLineEnd;
+    return content;
+}
+
+QString CounterPath(const QString& folder, const QString& id) {
+    return folder + QLatin1Char('/') + IdAsPath(id) + QLatin1String(kCounterSuffix);
+}
+
+QStringList SubFolders(const QString& folder) {
+    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+}
+
+} // namespace
+
+PatientStore::PatientStore(QString imageRoot, platform::MessageBoxes& boxes)
+    : m_imageRoot(std::move(imageRoot)), m_boxes(boxes) {}
+
+QString PatientStore::PatientFolder(const QString& id) const {
+    return m_imageRoot + QLatin1Char('/') + IdAsPath(id);
+}
+
+bool PatientStore::CreatePatient(const QString& id) {
+    if (!IsPlainName(id) || !QDir(m_imageRoot).mkdir(id)) {
+        m_boxes.Show(QLatin1String(kAccountText), QLatin1String(kAccountCaption),
+                     MsgIcon::Information, MsgButtons::Ok);
+        return false;
+    }
+    AppendToPatientList(id);
+    WriteSuffixCounter(PatientFolder(id), id, 0);
+    return true;
+}
+
+void PatientStore::AppendToPatientList(const QString& id) {
+    QFile file(m_imageRoot + QLatin1Char('/') + QLatin1String(kPatientList));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(id.toUtf8() + kLineEnd);
+}
+
+QStringList PatientStore::ReadValidatedPatientList() {
+    const QString path = m_imageRoot + QLatin1Char('/') + QLatin1String(kPatientList);
+    const std::optional<QStringList> lines = ReadLines(path);
+    QStringList valid;
+    bool damaged = !lines.has_value();
+    for (const QString& id : lines.value_or(QStringList())) {
+        if (IsPlainName(id) && QFileInfo::exists(PatientFolder(id)))
+            valid.append(id);
+        else
+            damaged = true;
+    }
+    // A list that exists but cannot be read is left for the user rather than emptied.
+    if (damaged && (lines || !QFileInfo::exists(path)))
+        WriteWhole(path, ListContent(valid));
+    return valid;
+}
+
+bool PatientStore::PatientListNeedsRebuild() const {
+    const auto lines = ReadLines(m_imageRoot + QLatin1Char('/') + QLatin1String(kPatientList));
+    return !lines || lines->isEmpty() || lines->first().isEmpty();
+}
+
+void PatientStore::RewritePatientList(const QStringList& ids) {
+    QStringList all = ids;
+    if (!all.contains(QLatin1String(kGuest)))
+        all.append(QLatin1String(kGuest));
+    WriteWhole(m_imageRoot + QLatin1Char('/') + QLatin1String(kPatientList), ListContent(all));
+}
+
+QStringList PatientStore::ListBackupPatients() const {
+    return SubFolders(m_imageRoot + QLatin1Char('/') + QLatin1String(kBackupFolder));
+}
+
+QStringList PatientStore::ListPatientFolders() const {
+    QStringList folders = SubFolders(m_imageRoot);
+    folders.removeAll(QLatin1String(kBackupFolder));
+    return folders;
+}
+
+std::optional<int> PatientStore::ReadSuffixCounter(const QString& folder, const QString& id) {
+    const std::optional<QStringList> lines = ReadLines(CounterPath(folder, id));
+    if (!lines)
+        return std::nullopt;
+    return lines->isEmpty() ? 0 : ParseDecimalPrefix(lines->first());
+}
+
+bool PatientStore::WriteSuffixCounter(const QString& folder, const QString& id, int counter) {
+    return WriteWhole(CounterPath(folder, id), QByteArray::number(counter));
+}
+
+QString PatientStore::NextImageFileName(const QString& folder, const QString& id, int& counter) {
+    ++counter;
+    return folder + QLatin1Char('/') + IdAsPath(id) + QString::number(counter) +
+           QStringLiteral(".bmp");
+}
+
+bool PatientStore::IsImageFile(const QString& name) {
+    static constexpr std::array<const char*, 6> kImageTexts{".BMP", ".bmp", ".JPG",
+                                                            ".jpg", ".GIF", ".gif"};
+    return std::any_of(kImageTexts.begin(), kImageTexts.end(),
+                       [&](const char* text) { return name.contains(QLatin1String(text)); });
+}
