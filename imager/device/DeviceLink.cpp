@@ -1,0 +1,493 @@
+#include "imager/device/DeviceLink.h"
+
+#include "imager/core/CommandIds.h"
+#include "imager/device/DeviceLinkHost.h"
+#include "imager/device/DeviceTransfers.h"
+
+#include <algorithm>
+
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 5000;
+constexpr int kIdentifyTimeoutMs = 20000;
+constexpr int kReconnectTimeoutMs = 3000;
+constexpr int kCheckConnectionTimeoutMs = 100;
+constexpr int kSendPaceMs = 20;
+constexpr int kClosePaceMs = 50;
+constexpr int kConnectPaceMs = 100;
+
+} // namespace
+
+DeviceLink::DeviceLink(platform::MessageLoop& loop, DeviceSocket& socket,
+                       platform::MessageBoxes& boxes, DeviceLinkHost& host)
+    : m_loop(loop), m_socket(socket), m_boxes(boxes), m_host(host),
+      m_receive(kReceiveBufferSize, '\0') {
+    m_socket.SetOwner(this);
+    m_loop.AddTarget(this);
+}
+
+DeviceLink::~DeviceLink() {
+    m_loop.RemoveTarget(this);
+    m_socket.SetOwner(nullptr);
+}
+
+void DeviceLink::EnableItems(std::initializer_list<int> ids, bool on) {
+    for (int id : ids)
+        m_host.EnableItem(id, on);
+}
+
+// ---------------------------------------------------------------------------------------
+// Connection
+
+void DeviceLink::Connect() {
+    if (m_host.CurrentPatientId().isEmpty()) {
+        m_boxes.Show("Please select a Patient Id or create a new one...", "Alert",
+                     MsgIcon::Information, MsgButtons::Ok);
+        return;
+    }
+    if (m_address.isEmpty()) {
+        const std::optional<QString> address = m_host.RunConnectDialog();
+        if (!address)
+            return;
+        m_address = *address;
+    } else {
+        m_address = m_host.StoredIpAddress();
+    }
+    StartConnection();
+    m_requested = Requested::Identify;
+}
+
+bool DeviceLink::CreateSocket(const char* caption) {
+    m_socket.Close();
+    if (m_socket.Create())
+        return true;
+    m_boxes.Show("Cannot create Socket", caption, MsgIcon::Information, MsgButtons::Ok);
+    return false;
+}
+
+void DeviceLink::StartConnection() {
+    m_host.SetStatusLine("Connecting to " + m_address);
+    if (!CreateSocket("Error..."))
+        return;
+    if (m_host.OpenProgressWindow("Connecting...", DeviceLinkHost::Animation::Connecting)) {
+        m_host.SetProgressLine(1, "Please Wait...");
+        m_host.SetProgressLine(2, "Connecting to " + m_address);
+        m_host.SetProgressLine(3, "This may take a few minutes.");
+        m_host.ShowProgressWindow();
+    }
+    m_host.EnableItem(ids::kConnect, false);
+    m_host.EnableItem(ids::kAbort, true);
+    m_operation = Operation::Connecting;
+    m_address = m_host.StoredIpAddress();
+    m_socket.Connect(m_address, DevicePort());
+    m_host.SetStatusLine("Trying to connect to " + m_address);
+    m_loop.SetTimer(ids::kConnectTimer, kConnectTimeoutMs);
+}
+
+void DeviceLink::OnDeviceConnected() {
+    EnableItems({ids::kDisconnect, ids::kDownload, ids::kUpload}, true);
+    m_host.EnableItem(ids::kAbort, false);
+    m_host.EnableItem(ids::kToOrvan, true);
+    m_host.ShowProgressBar(false);
+    m_connected = true;
+    m_linkUp = true;
+    m_host.SetStatusLine("Connected to " + m_address);
+    m_loop.Sleep(kConnectPaceMs);
+    m_loop.KillTimer(ids::kReconnectTimer);
+    m_loop.KillTimer(ids::kConnectTimer);
+    m_socket.SetReceiveBufferSize(kSocketReceiveBuffer);
+    m_loop.PostMessage(ids::WM_ON_DEVICE_CONNECTED, 0);
+    m_host.SetLamp(true);
+    if (m_host.IsProgressWindowOpen())
+        m_host.CloseProgressWindow();
+}
+
+void DeviceLink::OnDeviceConnectedMessage() {
+    switch (m_requested) {
+    case Requested::Download:
+        m_loop.PostMessage(ids::WM_ON_START_DOWNLOAD, 0);
+        break;
+    case Requested::Upload:
+        m_loop.PostMessage(ids::WM_ON_START_UPLOAD, 0);
+        break;
+    case Requested::Identify:
+        SendIdentification();
+        break;
+    }
+}
+
+void DeviceLink::OnConnectionTimeout() {
+    m_loop.KillTimer(ids::kConnectTimer);
+    m_host.SetStatusLine("Connection Timed Out....");
+    if (m_host.IsProgressWindowOpen())
+        m_host.CloseProgressWindow();
+    m_loop.Sleep(kConnectPaceMs);
+    OnConnectionClosed();
+    // The attempt is given up: a late completion must not connect behind the user's back.
+    m_socket.Close();
+    m_host.EnableItem(ids::kConnect, true);
+    m_host.SetStatusLine("Connection Timed Out....");
+    m_boxes.Show("Failed to connect...", "Error...", MsgIcon::Information, MsgButtons::Ok);
+}
+
+void DeviceLink::OnConnectionClosed() {
+    m_loop.Sleep(kClosePaceMs);
+    // A rejected identification clears `m_connected` while the socket is still up; it is
+    // torn down all the same, or Connect would stay disabled for good.
+    if (m_connected || m_linkUp) {
+        m_loop.KillTimer(ids::kConnectTimer);
+        m_loop.KillTimer(ids::kIdentifyTimer);
+        EnableItems({ids::kDisconnect, ids::kDownload, ids::kUpload, ids::kAbort, ids::kToOrvan},
+                    false);
+        m_host.ShowProgressBar(false);
+        m_host.EnableItem(ids::kConnect, true);
+        AbortCurrentOperation();
+        m_socket.Close();
+        m_connected = false;
+        m_linkUp = false;
+        m_host.SetStatusLine("Connection Closed..");
+        m_host.SetLamp(false);
+    }
+    if (m_host.IsProgressWindowOpen())
+        m_host.CloseProgressWindow();
+}
+
+void DeviceLink::Reconnect() {
+    m_host.SetStatusLine("Reconnecting...");
+    if (!CreateSocket("Error"))
+        return;
+    m_host.EnableItem(ids::kConnect, false);
+    m_host.EnableItem(ids::kAbort, true);
+    m_address = m_host.StoredIpAddress();
+    m_socket.Connect(m_address, DevicePort());
+    m_host.SetStatusLine("Trying to connect to " + m_address);
+    m_loop.SetTimer(ids::kReconnectTimer, kReconnectTimeoutMs);
+}
+
+void DeviceLink::OnReconnectionTimeout() {
+    m_loop.KillTimer(ids::kReconnectTimer);
+    m_operation = Operation::Reconnecting;
+    AbortCurrentOperation();
+}
+
+void DeviceLink::ReportReconnectionFailure() {
+    m_loop.KillTimer(ids::kReconnectTimer);
+    m_socket.Close();
+    m_host.EnableItem(ids::kConnect, true);
+    EnableItems({ids::kDisconnect, ids::kUpload, ids::kDownload}, false);
+    m_host.SetStatus("Reconnection failed...");
+}
+
+void DeviceLink::AbortConnecting() {
+    m_loop.KillTimer(ids::kConnectTimer);
+    m_loop.KillTimer(ids::kIdentifyTimer);
+    m_socket.Close();
+    m_host.EnableItem(ids::kConnect, true);
+    m_host.SetStatus("Connection Aborted...");
+    if (m_host.IsProgressWindowOpen())
+        m_host.CloseProgressWindow();
+}
+
+void DeviceLink::AbortCurrentOperation() {
+    if (m_transfers && m_transfers->AutomaticDownloadPending())
+        return;
+    switch (m_operation) {
+    case Operation::Connecting:
+        AbortConnecting();
+        break;
+    case Operation::Downloading:
+        if (m_transfers)
+            m_transfers->AbortDownload();
+        break;
+    case Operation::Uploading:
+        if (m_transfers)
+            m_transfers->AbortUpload();
+        break;
+    case Operation::Reconnecting:
+        ReportReconnectionFailure();
+        break;
+    case Operation::Idle:
+        break;
+    }
+    m_operation = Operation::Idle;
+    m_host.EnableItem(ids::kAbort, false);
+}
+
+void DeviceLink::OnAbortRequest() {
+    m_abortRequest = true;
+    m_keepSelection = false;
+    if (m_requested == Requested::Identify) {
+        AbortConnecting();
+    } else if (m_pending == Pending::UploadChunk) {
+        AbortCurrentOperation();
+    } else if (!m_connected) {
+        AbortConnecting();
+    } else if (m_host.IsProgressWindowOpen()) {
+        // The download stops at its next look at the abort request.
+        m_host.SetProgressLine(1, "Please wait...");
+        m_host.SetProgressLine(2, "Aborting download...");
+        m_host.SetProgressLine(3, QString());
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Protocol
+
+bool DeviceLink::SendFrame(QByteArrayView payload) {
+    if (!m_connected) {
+        OnConnectionClosed();
+        m_boxes.Show("Orvan not connected..", "Error...", MsgIcon::Information, MsgButtons::Ok);
+        return false;
+    }
+    m_loop.Sleep(kSendPaceMs);
+    const QByteArray frame = FrameCodec::Frame(payload);
+    if (m_socket.Send(frame.constData(), frame.size()) == DeviceSocket::kError) {
+        m_host.SetStatusLine(
+            QString::asprintf("There was an Error in Sending Data %d", m_socket.LastError()));
+        return false;
+    }
+    return true;
+}
+
+qint64 DeviceLink::ReceiveBytes(int size) {
+    size = std::clamp(size, 0, kReceiveBufferSize);
+    const qint64 got = m_socket.Receive(m_receive.data(), size);
+    if (got != DeviceSocket::kError)
+        m_log.WriteReceived(QByteArrayView(m_receive).first(size));
+    return got;
+}
+
+bool DeviceLink::ReplyComplete(int size) const {
+    return m_socket.BytesAvailable() >= size;
+}
+
+void DeviceLink::SendIdentification() {
+    m_pending = Pending::Identification;
+    // Armed first: a send that finds the link down tears it down and stops the timer.
+    m_loop.SetTimer(ids::kIdentifyTimer, kIdentifyTimeoutMs);
+    SendFrame(FrameCodec::IdentificationPayload());
+}
+
+void DeviceLink::SendCheckConnection() {
+    m_pending = Pending::CheckConnection;
+    SendFrame(FrameCodec::CheckConnectionPayload());
+    m_loop.SetTimer(ids::kCheckConnectionTimer, kCheckConnectionTimeoutMs);
+}
+
+void DeviceLink::SendSpeedCommand() {
+    m_linesPerRequest = m_host.DownloadSpeed();
+    m_pending = Pending::Speed;
+    SendFrame(FrameCodec::SpeedPayload(m_linesPerRequest));
+}
+
+void DeviceLink::OnDeviceData() {
+    switch (m_pending) {
+    case Pending::UploadChunk:
+        ReceiveUploadAck();
+        break;
+    case Pending::Identification:
+        ReceiveIdentification();
+        break;
+    case Pending::ImageRequest:
+        m_operation = Operation::Downloading;
+        if (m_transfers) {
+            if (!m_transfers->AutomaticDownloadPending())
+                m_host.EnableItem(ids::kAbort, true);
+            m_transfers->ReceiveImageLines();
+        }
+        break;
+    case Pending::Speed:
+        ReceiveSpeedReply();
+        break;
+    case Pending::CheckConnection:
+        ReceiveCheckConnection();
+        break;
+    case Pending::None:
+        ReceiveUnsolicited();
+        break;
+    }
+}
+
+void DeviceLink::ShowCommunicationError() {
+    m_boxes.Show("Communication to Orvan is not possible...", "Error...", MsgIcon::Information,
+                 MsgButtons::Ok);
+}
+
+void DeviceLink::ReceiveUploadAck() {
+    m_operation = Operation::Uploading;
+    m_host.EnableItem(ids::kAbort, true);
+    if (!ReplyComplete(FrameCodec::kAckSize))
+        return;
+    const qint64 got = ReceiveBytes(FrameCodec::kAckSize);
+    if (got == DeviceSocket::kError) {
+        if (m_retryCount == kRetryLimit) {
+            ShowCommunicationError();
+            m_retryCount = 0;
+        } else {
+            m_host.SetStatus("Retrying Sending Images...");
+            if (m_transfers)
+                m_transfers->ResendUploadChunk();
+            ++m_retryCount;
+        }
+        return;
+    }
+    m_host.SetStatus("Sending Images...");
+    if (m_transfers)
+        m_transfers->ProcessUploadAck(QByteArrayView(m_receive).first(FrameCodec::kAckSize));
+    m_retryCount = 0;
+}
+
+void DeviceLink::AcceptIdentity(QByteArrayView reply) {
+    m_identity = *FrameCodec::DecodeIdentity(reply);
+    m_host.SetStatusLine(FrameCodec::ModelStatusText(m_identity));
+}
+
+void DeviceLink::ReceiveIdentification() {
+    if (!ReplyComplete(FrameCodec::kReplySize))
+        return;
+    const qint64 got = ReceiveBytes(FrameCodec::kReplySize);
+    bool retry = got == DeviceSocket::kError;
+    if (!retry) {
+        WriteTransferLog("ProcessOrvanIdentificationCmd\r\n");
+        const QByteArrayView reply = QByteArrayView(m_receive).first(FrameCodec::kReplySize);
+        if (FrameCodec::DecodeIdentity(reply)) {
+            AcceptIdentity(reply);
+            m_loop.KillTimer(ids::kIdentifyTimer);
+            m_connected = true;
+            m_retryCount = 0;
+            m_pending = Pending::None;
+        } else {
+            m_connected = false;
+            retry = true;
+        }
+        ClearReceiveBuffer();
+    }
+    if (!retry)
+        return;
+    if (m_retryCount == kRetryLimit) {
+        m_retryCount = 0;
+        m_pending = Pending::None;
+    } else {
+        ++m_retryCount;
+        SendIdentification();
+    }
+}
+
+void DeviceLink::ReceiveSpeedReply() {
+    if (!ReplyComplete(FrameCodec::kReplySize))
+        return;
+    ReceiveBytes(FrameCodec::kReplySize);
+    WriteTransferLog("ProcessSpeedCmd\r\n");
+    m_loop.PostMessage(ids::WM_ON_SPEED_ACCEPTED, 0);
+}
+
+void DeviceLink::ReceiveCheckConnection() {
+    if (!ReplyComplete(FrameCodec::kReplySize))
+        return;
+    ReceiveBytes(FrameCodec::kReplySize);
+    WriteTransferLog("ProcessSendCheckConnection\r\n");
+    const QByteArrayView reply = QByteArrayView(m_receive).first(FrameCodec::kReplySize);
+    if (!FrameCodec::DecodeIdentity(reply)) {
+        m_loop.PostMessage(ids::WM_ON_RECONNECT, 0);
+        return;
+    }
+    AcceptIdentity(reply);
+    m_loop.KillTimer(ids::kCheckConnectionTimer);
+    if (m_operation == Operation::Downloading)
+        m_loop.PostMessage(ids::WM_ON_START_DOWNLOAD, 0);
+    else if (m_operation == Operation::Uploading)
+        m_loop.PostMessage(ids::WM_ON_START_UPLOAD, 0);
+}
+
+void DeviceLink::ReceiveUnsolicited() {
+    const int size = FrameCodec::UnsolicitedSize(m_identity.modelCode);
+    if (!ReplyComplete(size))
+        return;
+    if (ReceiveBytes(size) == DeviceSocket::kError)
+        return;
+    WriteTransferLog("ProcessExtraCommands\r\n");
+    switch (FrameCodec::DecodeUnsolicited(QByteArrayView(m_receive).first(size),
+                                          m_identity.modelCode)) {
+    case FrameCodec::Unsolicited::SendKey:
+        WriteTransferLog("AUTOMATICDATAFRMPC\r\n");
+        if (m_transfers)
+            m_transfers->StartAutomaticDownload();
+        break;
+    case FrameCodec::Unsolicited::PictureRequest:
+        WriteTransferLog("AUTOMATICDATATOORVAN\r\n");
+        if (m_transfers)
+            m_transfers->StartAutomaticUpload();
+        break;
+    case FrameCodec::Unsolicited::None:
+        break;
+    }
+}
+
+void DeviceLink::ToggleLogMode() {
+    m_log.SetOn(!m_log.IsOn());
+    m_host.SetStatus(m_log.IsOn() ? "Log Mode Enabled..." : "Log Mode Disabled...");
+}
+
+// ---------------------------------------------------------------------------------------
+// Timers and posted messages
+
+void DeviceLink::OnTimer(int timerId) {
+    switch (timerId) {
+    case ids::kConnectTimer:
+        OnConnectionTimeout();
+        break;
+    case ids::kIdentifyTimer:
+        m_loop.KillTimer(ids::kIdentifyTimer);
+        m_host.SetStatus("Orvan not found....");
+        break;
+    case ids::kDownloadTimer:
+        m_loop.KillTimer(ids::kDownloadTimer);
+        if (m_transfers)
+            m_transfers->OnDownloadTimeout();
+        break;
+    case ids::kReconnectTimer:
+        OnReconnectionTimeout();
+        break;
+    case ids::kCheckConnectionTimer:
+        m_loop.KillTimer(ids::kCheckConnectionTimer);
+        m_loop.PostMessage(ids::WM_ON_RECONNECT, 0);
+        break;
+    default:
+        break; // the window's own timers
+    }
+}
+
+void DeviceLink::OnMessage(int message, qintptr /*wparam*/) {
+    switch (message) {
+    case ids::WM_ON_DEVICE_ABORT:
+        OnAbortRequest();
+        break;
+    case ids::WM_ON_START_DOWNLOAD:
+        if (m_transfers)
+            m_transfers->StartDownload();
+        break;
+    case ids::WM_ON_START_UPLOAD:
+        if (m_transfers)
+            m_transfers->StartUpload();
+        break;
+    case ids::WM_ON_CHECK_CONNECTION:
+        SendCheckConnection();
+        break;
+    case ids::WM_ON_RECONNECT:
+        OnConnectionClosed();
+        Reconnect();
+        break;
+    case ids::WM_ON_DEVICE_CONNECTED:
+        OnDeviceConnectedMessage();
+        break;
+    case ids::WM_ON_SPEED_ACCEPTED:
+        if (m_transfers)
+            m_transfers->OnSpeedAccepted();
+        break;
+    default:
+        break; // the window's own messages
+    }
+}
