@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imager/ui/widgets/ControlId.h"
+
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -45,7 +47,7 @@ template <typename W> W* Place(W* control, int x, int y, int w, int h) {
 
 // The same for a control with an id.
 template <typename W> W* Place(W* control, int id, int x, int y, int w, int h) {
-    control->setObjectName(ObjectName(id));
+    SetControlId(control, id);
     return Place(control, x, y, w, h);
 }
 

@@ -1,0 +1,211 @@
+#include "imager/ui/widgets/CThumbNailControl.h"
+
+#include "imager/ui/widgets/CThumbCheckBox.h"
+#include "imager/ui/widgets/CThumbnailButton.h"
+#include "imager/ui/widgets/ThumbnailGeometry.h"
+#include "imager/ui/widgets/ThumbnailPicture.h"
+
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+const QColor kStripBackground(250, 250, 250);
+
+} // namespace
+
+CThumbNailControl::CThumbNailControl(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Window, kStripBackground);
+    viewport()->setPalette(palette);
+    viewport()->setBackgroundRole(QPalette::Window);
+    viewport()->setAutoFillBackground(true);
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
+        bar->setRange(0, 0);
+        bar->setSingleStep(thumbgeom::kLineStep);
+        bar->installEventFilter(this);
+        connect(bar, &QScrollBar::actionTriggered, this,
+                [this, bar](int action) { OnScrollAction(bar, action); });
+    }
+    // A bar appears once the content outgrows the strip and then stays.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+CThumbNailControl::~CThumbNailControl() = default;
+
+void CThumbNailControl::SetCellSize(int width, int height) {
+    // Cells already made would be left behind unowned; they go with the list.
+    RemoveAllThumbnails();
+    m_cell = QSize(width, height);
+    m_columnCount = thumbgeom::ColumnCount(viewport()->width(), width);
+}
+
+bool CThumbNailControl::AddThumbnail(const QString& path) {
+    viewport()->update();
+    const QImage picture = LoadThumbnailPicture(path, thumbgeom::PictureSize(m_cell));
+    if (picture.isNull())
+        return false;
+    auto* thumbnail = new CThumbnailButton(path, picture, m_cell, viewport());
+    thumbnail->SetIndex(GetThumbnailCount());
+    thumbnail->SetNotify(m_notifyMode);
+    connect(thumbnail, &CThumbnailButton::LeftClicked, this,
+            &CThumbNailControl::ThumbnailLeftClicked);
+    connect(thumbnail, &CThumbnailButton::RightClicked, this,
+            &CThumbNailControl::ThumbnailRightClicked);
+    thumbnail->show();
+    m_thumbnails.append(thumbnail);
+    LayOut();
+    UpdateScrollBars();
+    return true;
+}
+
+void CThumbNailControl::RemoveAllThumbnails() {
+    while (!m_thumbnails.isEmpty())
+        Discard(m_thumbnails.takeLast());
+}
+
+void CThumbNailControl::RemoveThumbnail(int index) {
+    if (index < 0 || index >= GetThumbnailCount())
+        return;
+    Discard(m_thumbnails.takeAt(index));
+    for (int i = index; i < GetThumbnailCount(); ++i)
+        m_thumbnails[i]->SetIndex(i);
+    LayOut();
+    UpdateScrollBars();
+    ScrollToEndAndNotify();
+}
+
+// A cell may be removed from inside its own click announcement, so it is hidden and
+// silenced at once and deleted once control is back in the event loop.
+void CThumbNailControl::Discard(CThumbnailButton* thumbnail) {
+    thumbnail->disconnect(this);
+    thumbnail->hide();
+    if (CThumbCheckBox* checkBox = thumbnail->CheckBox())
+        checkBox->hide();
+    thumbnail->deleteLater();
+}
+
+void CThumbNailControl::ScrollToEndAndNotify() {
+    QScrollBar* bar = verticalScrollBar();
+    if (m_thumbnails.isEmpty()) {
+        bar->setValue(0);
+        return;
+    }
+    bar->setValue(thumbgeom::EndPosition(GetThumbnailCount(), m_cell.height()));
+    LayOut();
+    if (m_notifyMode)
+        m_thumbnails.last()->AnnounceLeftClick();
+}
+
+CThumbnailButton* CThumbNailControl::GetThumbnail(int index) const {
+    return index >= 0 && index < GetThumbnailCount() ? m_thumbnails[index] : nullptr;
+}
+
+void CThumbNailControl::SetAllChecks(bool checked) {
+    for (CThumbnailButton* thumbnail : m_thumbnails)
+        if (CThumbCheckBox* checkBox = thumbnail->CheckBox())
+            checkBox->SetChecked(checked);
+}
+
+bool CThumbNailControl::IsChecked(int index) const {
+    const CThumbnailButton* thumbnail = GetThumbnail(index);
+    return thumbnail && thumbnail->CheckBox() && thumbnail->CheckBox()->IsChecked();
+}
+
+ThumbnailInfo CThumbNailControl::GetThumbnailInfo(int index) const {
+    const CThumbnailButton* thumbnail = GetThumbnail(index);
+    return thumbnail ? ThumbnailInfo{thumbnail->Caption(), thumbnail->Path()} : ThumbnailInfo{};
+}
+
+void CThumbNailControl::LayOut() {
+    const QPoint offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    const thumbgeom::Layout layout =
+        thumbgeom::LayOut(GetThumbnailCount(), m_cell, viewport()->width(), offset);
+    m_rowCount = layout.rowCount;
+    for (int i = 0; i < GetThumbnailCount(); ++i) {
+        CThumbnailButton* thumbnail = m_thumbnails[i];
+        thumbnail->move(layout.positions[i]);
+        if (!m_checkMode)
+            continue;
+        CThumbCheckBox* checkBox = thumbnail->CheckBox();
+        if (!checkBox) {
+            checkBox = new CThumbCheckBox(thumbnail->Caption(), viewport());
+            thumbnail->AttachCheckBox(checkBox);
+            checkBox->show();
+        }
+        checkBox->move(layout.positions[i] + thumbgeom::kCheckBoxOffset);
+        checkBox->raise();
+    }
+}
+
+void CThumbNailControl::UpdateScrollBars() {
+    const auto apply = [](QScrollBar* bar, const thumbgeom::ScrollRange& range) {
+        bar->setRange(0, range.LastPosition());
+        bar->setPageStep(range.page);
+        bar->setEnabled(true);
+    };
+    const int clientWidth = viewport()->width();
+    const int clientHeight = viewport()->height();
+    const auto horizontal = thumbgeom::RangeForExcess(
+        thumbgeom::HorizontalExcess(m_columnCount, m_cell.width(), clientWidth));
+    if (horizontal && GetThumbnailCount() >= m_columnCount) {
+        apply(horizontalScrollBar(), *horizontal);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
+    const auto vertical = thumbgeom::RangeForExcess(
+        thumbgeom::VerticalExcess(m_rowCount, m_cell.height(), clientHeight));
+    if (vertical) {
+        apply(verticalScrollBar(), *vertical);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
+}
+
+void CThumbNailControl::OnScrollAction(QScrollBar* bar, int action) {
+    const bool vertical = bar == verticalScrollBar();
+    switch (action) {
+    case QAbstractSlider::SliderPageStepAdd:
+        bar->setSliderPosition(bar->value() + thumbgeom::kPageStep);
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        bar->setSliderPosition(bar->value() - thumbgeom::kPageStep);
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        bar->setSliderPosition(vertical ? 0 : bar->value());
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        bar->setSliderPosition(
+            vertical ? thumbgeom::EndPosition(GetThumbnailCount(), m_cell.height()) : bar->value());
+        break;
+    default:
+        break;
+    }
+}
+
+void CThumbNailControl::scrollContentsBy(int, int) {
+    LayOut();
+}
+
+void CThumbNailControl::wheelEvent(QWheelEvent* event) {
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(thumbgeom::WheelPosition(bar->value(), event->angleDelta().y()));
+    event->accept();
+}
+
+// The wheel moves the strip by the same rule wherever the pointer is, bars included.
+bool CThumbNailControl::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel &&
+        (watched == verticalScrollBar() || watched == horizontalScrollBar())) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void CThumbNailControl::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    if (m_cell.width() > 0)
+        m_columnCount = thumbgeom::ColumnCount(viewport()->width(), m_cell.width());
+    LayOut();
+}

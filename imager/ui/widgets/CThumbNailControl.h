@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QList>
+#include <QString>
+
+class CThumbnailButton;
+class QScrollBar;
+
+struct ThumbnailInfo {
+    QString caption;
+    QString path;
+};
+
+// A scrolling grid of thumbnails with their file names, in the order they were added.
+// In check mode each cell carries a tick box; in notify mode clicks are announced.
+class CThumbNailControl : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit CThumbNailControl(QWidget* parent = nullptr);
+    ~CThumbNailControl() override;
+
+    // Empties the strip, then takes the cell size; called before any addition.
+    void SetCellSize(int width, int height);
+    void SetCheckMode(bool on) { m_checkMode = on; }
+    void SetNotifyMode(bool on) { m_notifyMode = on; }
+
+    // Adds the picture file at the end; false (and no cell) when it cannot be converted.
+    bool AddThumbnail(const QString& path);
+    void RemoveAllThumbnails();
+    // Removes one cell, renumbers the rest and runs ScrollToEndAndNotify.
+    void RemoveThumbnail(int index);
+    // Run after a batch of additions or removals: scrolls to the end and, in notify
+    // mode, announces the last cell as if it had been clicked.
+    void ScrollToEndAndNotify();
+
+    CThumbnailButton* GetThumbnail(int index) const;
+    int GetThumbnailCount() const { return static_cast<int>(m_thumbnails.size()); }
+    void SetAllChecks(bool checked);
+    bool IsChecked(int index) const;
+    ThumbnailInfo GetThumbnailInfo(int index) const;
+
+    QSize CellSize() const { return m_cell; }
+    int ColumnCount() const { return m_columnCount; }
+    int RowCount() const { return m_rowCount; }
+
+signals:
+    // The program's click announcements (the registered messages "WM_ON_TNB_LCLICKED_..."
+    // and "WM_ON_TNB_RCLICKED_..." of the original window class).
+    void ThumbnailLeftClicked(CThumbnailButton* thumbnail);
+    void ThumbnailRightClicked(CThumbnailButton* thumbnail);
+
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void LayOut();
+    void UpdateScrollBars();
+    void OnScrollAction(QScrollBar* bar, int action);
+    void Discard(CThumbnailButton* thumbnail);
+
+    QList<CThumbnailButton*> m_thumbnails;
+    QSize m_cell{0, 0};
+    int m_columnCount = 0;
+    int m_rowCount = 0;
+    bool m_checkMode = false;
+    bool m_notifyMode = true;
+};

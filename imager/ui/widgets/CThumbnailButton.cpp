@@ -1,0 +1,145 @@
+#include "imager/ui/widgets/CThumbnailButton.h"
+
+#include "imager/ui/widgets/CThumbCheckBox.h"
+#include "imager/ui/widgets/ThumbnailGeometry.h"
+
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+// How far a cell moves for the raised and pressed looks.
+constexpr int kLift = 2;
+
+const QColor kSelectedFill(34, 34, 255);
+const QColor kHoverFill(180, 190, 210);
+const QColor kIdleFill(230, 230, 230);
+const QColor kHoverFrame(10, 35, 105);
+const QColor kIdleFrame(33, 33, 33);
+const QColor kHoverText(0, 0, 255);
+
+QFont CaptionFont() {
+    QFont font(QStringLiteral("MS Serif"));
+    font.setPixelSize(14);
+    return font;
+}
+
+} // namespace
+
+CThumbnailButton::CThumbnailButton(const QString& path, const QImage& picture, QSize cell,
+                                   QWidget* parent)
+    : QWidget(parent), m_path(path), m_caption(QFileInfo(path).fileName()),
+      m_picture(QPixmap::fromImage(picture)) {
+    setGeometry(0, 0, cell.width(), cell.height());
+    setMouseTracking(true);
+    setToolTip(path);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+CThumbnailButton::~CThumbnailButton() {
+    delete m_checkBox.data();
+}
+
+void CThumbnailButton::SetSelected(bool selected) {
+    m_selected = selected;
+    repaint();
+}
+
+void CThumbnailButton::EndHoverTracking() {
+    m_hover = false;
+    repaint();
+}
+
+void CThumbnailButton::Click() {
+    if (!m_pressed && m_hover)
+        Press();
+    AnnounceLeftClick();
+}
+
+void CThumbnailButton::AnnounceLeftClick() {
+    if (m_notify && parentWidget())
+        emit LeftClicked(this);
+}
+
+void CThumbnailButton::AttachCheckBox(CThumbCheckBox* checkBox) {
+    m_checkBox = checkBox;
+}
+
+void CThumbnailButton::Press() {
+    m_pressed = true;
+    Shift(kLift);
+}
+
+void CThumbnailButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const int w = width();
+    const int h = height();
+    const QColor fill = m_selected ? kSelectedFill : m_hover ? kHoverFill : kIdleFill;
+    painter.fillRect(0, 0, w, h, kIdleFill);
+    painter.fillRect(1, 1, w - 1, h - 1, fill);
+    painter.setPen(QPen(m_hover ? kHoverFrame : kIdleFrame, 2));
+    painter.drawPolygon(QPolygon({{0, 0}, {w - 1, 0}, {w - 1, h - 1}, {0, h - 1}}));
+
+    const int pictureX = (w - m_picture.width()) / 2;
+    const int pictureY = (h - m_picture.height()) / 4;
+    if (!m_picture.isNull())
+        painter.drawPixmap(pictureX, pictureY, m_picture);
+
+    const QString text = thumbgeom::PaintedCaption(m_caption);
+    painter.setFont(CaptionFont());
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QRect textRect((w - text.size() * metrics.averageCharWidth()) / 2,
+                         pictureY + m_picture.height() + 2, metrics.horizontalAdvance(text),
+                         metrics.height());
+    const QColor textColour = m_selected ? Qt::white : m_hover ? kHoverText : Qt::black;
+    painter.fillRect(textRect, fill);
+    painter.setPen(textColour);
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+
+    if (m_checkBox)
+        m_checkBox->update();
+}
+
+void CThumbnailButton::mouseMoveEvent(QMouseEvent*) {
+    if (m_hover)
+        return;
+    m_hover = true;
+    m_pressed = false;
+    Shift(-kLift);
+    update();
+}
+
+void CThumbnailButton::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)
+        return;
+    if (!m_pressed && m_hover)
+        Press();
+    if (event->button() == Qt::LeftButton)
+        AnnounceLeftClick();
+    else if (m_notify && parentWidget())
+        emit RightClicked(this);
+}
+
+void CThumbnailButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !m_pressed || !m_hover)
+        return;
+    m_pressed = false;
+    Shift(-kLift);
+}
+
+void CThumbnailButton::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void CThumbnailButton::leaveEvent(QEvent*) {
+    // Only a cell that took the raised look has anything to undo.
+    if (!m_hover)
+        return;
+    if (!m_pressed) {
+        Shift(kLift);
+        update();
+    }
+    m_pressed = false;
+    m_hover = false;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/MessageLoop.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+
+class ClipAnimation;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// The always-on-top "please wait" window of long operations: a title, an animation, three
+// lines of text and, for transfers, an Abort button. Its owner is disabled while it is
+// open. The object lives as long as the main window; its window comes and goes.
+class CWaitPopup : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kLine1Id = 21;
+    static constexpr int kLine2Id = 22;
+    static constexpr int kLine3Id = 23;
+    static constexpr int kAnimationId = 25;
+    static constexpr int kSeparatorId = 26;
+    static constexpr int kAbortId = 27;
+    // Posted once by Abort; the main window stops the running operation.
+    static constexpr int WM_ON_DEVICE_ABORT = 2036;
+    static constexpr QSize kFullSize{325, 185};
+    // Too small to show the Abort button: operations that cannot be aborted use it.
+    static constexpr QSize kSmallSize{300, 140};
+
+    // `mainWindow` owns the popup when Open is given no owner.
+    explicit CWaitPopup(platform::MessageLoop& loop, QWidget* mainWindow = nullptr);
+    ~CWaitPopup() override;
+
+    bool Open(QWidget* owner, const QString& title, int animationId, bool fullSize);
+    // Line 1, 2 or 3; replaces its text at once.
+    void SetLine(int line, const QString& text);
+    // Restarts the animation from its first frame and repaints the Abort button.
+    void Refresh();
+    void Show();
+    void Close();
+
+    bool IsOpen() const { return m_window != nullptr; }
+    QWidget* Window() const { return m_window; }
+    const QString& Title() const { return m_title; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnAbort();
+    void Centre();
+
+    platform::MessageLoop& m_loop;
+    QPointer<QWidget> m_mainWindow;
+    QPointer<QWidget> m_owner;
+    QString m_title = QStringLiteral("Please Wait...");
+    QWidget* m_window = nullptr;
+    QLabel* m_lines[3] = {};
+    ClipAnimation* m_animation = nullptr;
+    QWidget* m_separator = nullptr;
+    QPushButton* m_abort = nullptr;
+    bool m_abortable = false;
+};
