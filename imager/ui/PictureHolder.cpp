@@ -1,0 +1,29 @@
+#include "imager/ui/PictureHolder.h"
+
+PictureHolder::PictureHolder(platform::MessageBoxes& boxes)
+    : m_boxes(boxes), m_deviceRaster(bitmap::kRasterBytes, '\0') {}
+
+int PictureHolder::LoadPictureFile(const QString& path) {
+    return ReadPicture(path) ? 1 : -1;
+}
+
+bool PictureHolder::LoadDeviceRaster(const QString& path) {
+    if (!ReadPicture(path))
+        return false;
+    m_deviceRaster = bitmap::ResampleToDeviceRaster(m_picture);
+    return true;
+}
+
+void PictureHolder::ClearPicture() {
+    m_picture = {};
+    m_fileName.clear();
+}
+
+bool PictureHolder::ReadPicture(const QString& path) {
+    m_fileName = path;
+    // The converter leaves its output path empty when it could not decode the file; the
+    // reader then reports the failure.
+    CPictureConverter converter;
+    converter.ConvertToWorkingFile(path);
+    return bitmap::ReadWorkingFile(converter.LastOutputPath(), m_picture, m_boxes);
+}

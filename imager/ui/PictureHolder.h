@@ -1,0 +1,37 @@
+#pragma once
+
+#include "imager/ui/BitmapFiles.h"
+#include "platform/MessageBoxes.h"
+
+#include <QByteArray>
+#include <QString>
+
+// What the image view holds: the picture the user chose (read back from the working
+// file), the path it came from, and the device raster an upload sends.
+class PictureHolder {
+public:
+    explicit PictureHolder(platform::MessageBoxes& boxes);
+
+    // 1 when the file was read and is now the picture, -1 when not; a picture held from
+    // before then stays.
+    int LoadPictureFile(const QString& path);
+    // Reads the file and resamples it into the device raster. On failure the raster and
+    // the picture held from before stay unchanged.
+    bool LoadDeviceRaster(const QString& path);
+    void ClearPicture();
+
+    bool IsPresent() const { return m_picture.IsPresent(); }
+    const bitmap::WorkingPicture& Picture() const { return m_picture; }
+    // The file asked for last (kept even when it could not be read); empty when cleared.
+    const QString& FileName() const { return m_fileName; }
+    // 442,368 bytes, bottom row first.
+    const QByteArray& DeviceRaster() const { return m_deviceRaster; }
+
+private:
+    bool ReadPicture(const QString& path);
+
+    platform::MessageBoxes& m_boxes;
+    bitmap::WorkingPicture m_picture;
+    QString m_fileName;
+    QByteArray m_deviceRaster;
+};

@@ -1,0 +1,55 @@
+#include "imager/ui/widgets/CImageView.h"
+
+#include "imager/ui/widgets/ControlId.h"
+
+#include <QPainter>
+
+namespace {
+const QColor kEmptyGrey(128, 128, 128);
+} // namespace
+
+CImageView::CImageView(platform::MessageBoxes& boxes, QWidget* parent)
+    : QWidget(parent), m_holder(boxes) {
+    SetControlId(this, kControlId);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+int CImageView::LoadPictureFile(const QString& path) {
+    const int result = m_holder.LoadPictureFile(path);
+    if (result == 1)
+        TakePicture();
+    repaint();
+    return result;
+}
+
+bool CImageView::LoadDeviceRaster(const QString& path) {
+    if (!m_holder.LoadDeviceRaster(path))
+        return false;
+    TakePicture();
+    update();
+    return true;
+}
+
+void CImageView::ClearPicture() {
+    m_holder.ClearPicture();
+    TakePicture();
+    repaint();
+}
+
+void CImageView::TakePicture() {
+    m_picture = bitmap::PictureImage(m_holder.Picture());
+    m_scaled = QImage();
+}
+
+void CImageView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (m_picture.isNull()) {
+        painter.fillRect(rect(), kEmptyGrey);
+        return;
+    }
+    // QPainter's own smooth transform samples bilinearly; scaling the image averages,
+    // which keeps fine detail of a shrunken X-ray picture.
+    if (m_scaled.size() != size())
+        m_scaled = m_picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    painter.drawImage(0, 0, m_scaled);
+}
