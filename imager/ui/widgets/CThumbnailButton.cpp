@@ -1,6 +1,5 @@
 #include "imager/ui/widgets/CThumbnailButton.h"
 
-#include "imager/ui/widgets/CThumbCheckBox.h"
 #include "imager/ui/widgets/ThumbnailGeometry.h"
 
 #include <QFileInfo>

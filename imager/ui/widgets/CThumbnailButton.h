@@ -1,11 +1,11 @@
 #pragma once
 
+#include "imager/ui/widgets/CThumbCheckBox.h"
+
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
-
-class CThumbCheckBox;
 
 // One cell of the thumbnail strip: the scaled picture, the file name below it, a raised
 // look while the pointer is over it and a pressed look while a button is down.

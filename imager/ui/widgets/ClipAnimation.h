@@ -24,6 +24,9 @@ public:
     void Stop();
     void Close();
 
+    // Shows the next frame, wrapping to the first; the timer calls it every kFrameMs.
+    void NextFrame();
+
     int ClipId() const { return m_clipId; }
     int Frame() const { return m_frame; }
     bool IsPlaying() const { return m_timer.isActive(); }
@@ -32,8 +35,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void NextFrame();
-
     QTimer m_timer;
     int m_clipId = 0;
     int m_frame = 0;
