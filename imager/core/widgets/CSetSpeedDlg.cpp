@@ -1,0 +1,40 @@
+#include "imager/core/widgets/CSetSpeedDlg.h"
+
+#include "imager/core/SettingsStore.h"
+#include "imager/core/widgets/SpeedList.h"
+#include "imager/ui/widgets/DialogUnits.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+CSetSpeedDlg::CSetSpeedDlg(SettingsStore& settings, QWidget* parent)
+    : QDialog(parent), m_settings(settings) {
+    setWindowTitle("Set Speed...");
+    dlu::SetClientSize(this, 189, 55);
+    dlu::Place(new QLabel("Set the speed for download : ", this), 10, 14, 96, 8);
+    m_combo = dlu::Place(new QComboBox(this), kIdSpeed, 110, 11, 68, 100);
+    speedlist::Fill(m_combo);
+    auto* ok = dlu::Place(new QPushButton("OK", this), dlu::kIdOk, 74, 34, 50, 14);
+    auto* cancel = dlu::Place(new QPushButton("Cancel", this), dlu::kIdCancel, 128, 34, 50, 14);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &CSetSpeedDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &CSetSpeedDlg::reject);
+}
+
+int CSetSpeedDlg::exec() {
+    OnInitDialog();
+    return QDialog::exec();
+}
+
+void CSetSpeedDlg::OnInitDialog() {
+    m_combo->setCurrentIndex(
+        speedlist::IndexForStored(m_settings.ReadText(SettingsStore::kDownloadSpeed)));
+}
+
+void CSetSpeedDlg::accept() {
+    const QString text = m_combo->currentText();
+    m_speed = speedlist::SpeedOf(text);
+    m_settings.WriteText(SettingsStore::kDownloadSpeed, text);
+    QDialog::accept();
+}

@@ -1,0 +1,84 @@
+#include "imager/core/widgets/CSettingsDlg.h"
+
+#include "imager/core/SettingsStore.h"
+#include "imager/core/widgets/SpeedList.h"
+#include "imager/ui/UsbBackup.h"
+#include "imager/ui/widgets/CStyledLabel.h"
+#include "imager/ui/widgets/CUsbBackupDialog.h"
+#include "imager/ui/widgets/DialogUnits.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+namespace {
+
+const QString kFormatNote =
+    QStringLiteral("This Format is only for Internal Permanent (Non-Volatile) USB drive in "
+                   "Orvanbox (Only for Service personnel)\nNot For General Purpose.");
+
+} // namespace
+
+CSettingsDlg::CSettingsDlg(SettingsStore& settings, const platform::DriveScanner& drives,
+                           platform::MessageBoxes& boxes, QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_drives(drives), m_boxes(boxes) {
+    setWindowTitle("Settings...");
+    dlu::SetClientSize(this, 219, 166);
+    dlu::Place(new QGroupBox("IP Settings", this), 7, 5, 205, 62);
+    dlu::Place(new QLabel("Enter the IP Address : ", this), 16, 21, 78, 8);
+    m_address = dlu::Place(new QLineEdit(this), kIdAddress, 98, 18, 100, 14);
+    m_address->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9.]{0,15}")), m_address));
+    auto* addressNote = dlu::Place(
+        new QLabel("Note: Same address to be set on Orvan Memory also under CONFIG MODE >> SET IP",
+                   this),
+        14, 38, 191, 22);
+    addressNote->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    addressNote->setWordWrap(true);
+    // The speed is set through Set Speed; this pair stays in the template, out of sight.
+    dlu::Place(new QLabel("Select the download speed : ", this), 16, 70, 90, 8)->hide();
+    m_speed = dlu::Place(new QComboBox(this), kIdSpeed, 110, 68, 48, 100);
+    speedlist::Fill(m_speed);
+    m_speed->setEnabled(false);
+    m_speed->hide();
+    dlu::Place(new QGroupBox("Orvan Inernal Storage", this), 7, 72, 205, 68);
+    dlu::Place(new QLabel("Select USB Drive", this), 16, 88, 58, 8);
+    m_driveList = dlu::Place(new QComboBox(this), kIdDrives, 76, 86, 90, 60);
+    m_format = dlu::Place(new QPushButton("Format", this), kIdFormat, 170, 82, 36, 20);
+    m_note = dlu::Place(new CStyledLabel(kFormatNote, this), kIdFormatNote, 14, 106, 192, 30);
+    auto* ok = dlu::Place(new QPushButton("OK", this), dlu::kIdOk, 108, 146, 50, 14);
+    auto* cancel = dlu::Place(new QPushButton("Cancel", this), dlu::kIdCancel, 162, 146, 50, 14);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &CSettingsDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &CSettingsDlg::reject);
+    connect(m_format, &QPushButton::clicked, this, &CSettingsDlg::OnFormat);
+}
+
+int CSettingsDlg::exec() {
+    OnInitDialog();
+    return QDialog::exec();
+}
+
+void CSettingsDlg::OnInitDialog() {
+    m_address->setText(m_settings.ReadText(SettingsStore::kIpAddress));
+    m_speed->setCurrentIndex(
+        speedlist::IndexForStored(m_settings.ReadText(SettingsStore::kDownloadSpeed)));
+    m_note->SetTextColor(QColor(255, 0, 0));
+    const bool found = CUsbBackupDialog::ShowDriveList(m_driveList, UsbBackup::DriveList(m_drives));
+    m_format->setEnabled(found);
+}
+
+void CSettingsDlg::OnFormat() {
+    const QString root = m_driveList->currentData().toString();
+    if (!root.isEmpty())
+        UsbBackup::PrepareStorageDevice(root, m_driveList->currentText(), m_boxes);
+}
+
+void CSettingsDlg::accept() {
+    m_settings.WriteText(SettingsStore::kIpAddress, m_address->text());
+    m_settings.WriteText(SettingsStore::kDownloadSpeed, m_speed->currentText());
+    QDialog::accept();
+}

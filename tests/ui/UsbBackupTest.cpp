@@ -1,0 +1,280 @@
+#include "imager/ui/UsbBackup.h"
+
+#include "imager/core/PatientStore.h"
+#include "imager/ui/BitmapFiles.h"
+#include "platform/FolderDriveScanner.h"
+#include "tests/support/SandboxDir.h"
+#include "tests/support/ScriptedMessageBoxes.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
+#include <gtest/gtest.h>
+
+using platform::MsgAnswer;
+
+namespace {
+
+struct Cell {
+    QString path;
+    bool checked = false;
+};
+
+// The dialog's status line and strip, recorded.
+class RecordingView : public UsbBackupView {
+public:
+    void SetStatus(const QString& text) override {
+        statuses.append(text);
+        if (onStatus)
+            onStatus(text);
+    }
+    void AddThumbnail(const QString& path) override {
+        cells.append({path});
+        if (onAdd)
+            onAdd();
+    }
+    int ThumbnailCount() const override { return int(cells.size()); }
+    bool IsChecked(int index) const override { return cells[index].checked; }
+    QString ThumbnailCaption(int index) const override {
+        return QFileInfo(cells[index].path).fileName();
+    }
+    QString ThumbnailPath(int index) const override { return cells[index].path; }
+    void RemoveThumbnail(int index) override { cells.removeAt(index); }
+    void ScrollToEnd() override { ++scrolledToEnd; }
+
+    QStringList Captions() const {
+        QStringList names;
+        for (int i = 0; i < ThumbnailCount(); ++i)
+            names.append(ThumbnailCaption(i));
+        return names;
+    }
+
+    QStringList statuses;
+    QList<Cell> cells;
+    int scrolledToEnd = 0;
+    std::function<void(const QString&)> onStatus;
+    std::function<void()> onAdd;
+};
+
+void WriteImage(const QString& path, char shade) {
+    QByteArray raster(bitmap::kRasterBytes, shade);
+    ASSERT_TRUE(bitmap::WriteDeviceImageFile(path, raster));
+}
+
+void WriteBytes(const QString& path, qint64 size) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(size, 'x'));
+}
+
+// Every file of a folder tree with a hash of its content.
+QMap<QString, QByteArray> Snapshot(const QString& root) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(it.filePath(),
+                         QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
+    }
+    return files;
+}
+
+class UsbBackupTest : public ::testing::Test {
+protected:
+    UsbBackupTest() {
+        QDir(m_sandbox.path()).mkpath("drive");
+        QDir(m_sandbox.path()).mkpath("OrvanImages/Anna");
+        QDir(m_sandbox.path()).mkpath("OrvanImages/Backup/Smith");
+    }
+    QString Drive(const QString& name = QString()) const {
+        return name.isEmpty() ? m_sandbox.file("drive") : m_sandbox.file("drive/" + name);
+    }
+    QString Root(const QString& name = QString()) const {
+        return name.isEmpty() ? m_sandbox.file("OrvanImages")
+                              : m_sandbox.file("OrvanImages/" + name);
+    }
+    void ThreeImages() {
+        WriteImage(Drive("a.bmp"), 10);
+        WriteImage(Drive("b.bmp"), 20);
+        WriteImage(Drive("c.bmp"), 30);
+    }
+    void TickAll() {
+        for (Cell& cell : m_view.cells)
+            cell.checked = true;
+    }
+
+    SandboxDir m_sandbox;
+    ScriptedMessageBoxes m_boxes;
+    PatientStore m_store{m_sandbox.file("OrvanImages"), m_boxes};
+    RecordingView m_view;
+    UsbBackup m_backup{m_view, m_boxes, m_store};
+};
+
+TEST_F(UsbBackupTest, DriveListNamesDrivesByLabelAndRoot) {
+    platform::FolderDriveScanner scanner;
+    EXPECT_EQ(m_backup.ScanRemovableDrives(scanner),
+              (QList<DriveListItem>{{"No drives found", QString()}}));
+    EXPECT_EQ(m_view.statuses.last(), "USB drive(s) not found ...");
+
+    scanner.SetDrives({{Drive(), QString()}, {Root(), "CAMERA"}, {Drive("gone"), "GONE"}});
+    EXPECT_EQ(m_backup.ScanRemovableDrives(scanner),
+              (QList<DriveListItem>{{"REMOVABLE DISK (" + Drive() + ")", Drive()},
+                                    {"CAMERA (" + Root() + ")", Root()}}));
+    EXPECT_EQ(m_view.statuses.last(), "USB drive(s) loaded successfully ...");
+}
+
+TEST_F(UsbBackupTest, ImportsDeviceImageFilesByLengthOnly) {
+    WriteImage(Drive("notes.dat"), 77);
+    WriteBytes(Drive("short.bmp"), bitmap::kDeviceImageFileSize - 1);
+    WriteBytes(Drive("long.bmp"), bitmap::kDeviceImageFileSize + 1);
+    QDir().mkpath(Drive("folder.bmp"));
+
+    EXPECT_EQ(m_backup.ImportDriveImages(Drive()), 1);
+    ASSERT_EQ(m_view.Captions(), QStringList{"notes.dat"});
+    EXPECT_NE(QFileInfo(m_view.cells[0].path).path(), QFileInfo(Drive()).filePath());
+    QFile copy(m_view.cells[0].path);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.size(), bitmap::kDeviceImageFileSize);
+    copy.seek(bitmap::kPixelOffset + bitmap::kRasterBytes / 2 + bitmap::kRasterWidth / 2);
+    EXPECT_EQ(copy.read(1), QByteArray(1, 77));
+    EXPECT_EQ(m_view.statuses, (QStringList{"Please wait...Loading images...", "notes.dat",
+                                            "Finished Loading Images."}));
+}
+
+TEST_F(UsbBackupTest, ChoosingTheSameDriveTwiceShowsItsImagesTwice) {
+    WriteImage(Drive("one.bmp"), 1);
+    m_backup.ImportDriveImages(Drive());
+    m_backup.ImportDriveImages(Drive());
+    ASSERT_EQ(m_view.Captions(), (QStringList{"one.bmp", "one.bmp"}));
+    EXPECT_NE(m_view.cells[0].path, m_view.cells[1].path);
+}
+
+TEST_F(UsbBackupTest, FileCutShortWhileReadingIsSkipped) {
+    ThreeImages();
+    m_view.onStatus = [this](const QString& text) {
+        if (text == "b.bmp")
+            QFile::resize(Drive("b.bmp"), 2000);
+    };
+    EXPECT_EQ(m_backup.ImportDriveImages(Drive()), 2);
+    EXPECT_FALSE(m_view.Captions().contains("b.bmp"));
+}
+
+TEST_F(UsbBackupTest, DriveRemovedDuringImportKeepsWhatWasRead) {
+    ThreeImages();
+    m_view.onAdd = [this] { QDir(Drive()).removeRecursively(); };
+    EXPECT_EQ(m_backup.ImportDriveImages(Drive()), 1);
+    EXPECT_EQ(m_view.cells.size(), 1);
+    EXPECT_EQ(m_view.statuses.last(), "Finished Loading Images.");
+}
+
+TEST_F(UsbBackupTest, TransferCopiesTickedImagesAndNeverChangesTheDrive) {
+    ThreeImages();
+    const auto before = Snapshot(Drive());
+    WriteBytes(Root("Anna/b.bmp"), 5);
+    m_backup.ImportDriveImages(Drive());
+    const QList<Cell> imported = m_view.cells;
+    TickAll();
+    m_view.cells[m_view.Captions().indexOf("c.bmp")].checked = false;
+    m_boxes.Answer(MsgAnswer::Yes);
+
+    EXPECT_EQ(m_backup.StartTransfer("Anna"), 2);
+
+    EXPECT_EQ(Snapshot(Drive()), before);
+    for (const QString name : {"a.bmp", "b.bmp"}) {
+        EXPECT_EQ(Snapshot(Root("Anna")).value(Root("Anna/") + name), before.value(Drive(name)))
+            << name.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(Root("Anna/c.bmp")));
+    for (const Cell& cell : imported)
+        EXPECT_EQ(QFileInfo::exists(cell.path), cell.path.endsWith("c.bmp"));
+    EXPECT_EQ(m_view.Captions(), QStringList{"c.bmp"});
+    EXPECT_EQ(m_view.scrolledToEnd, 1);
+    ASSERT_EQ(m_boxes.shown().size(), 1);
+    EXPECT_EQ(m_boxes.shown()[0].text,
+              "Finished copying all file(s).\nDo you want to delete these files from the list "
+              "?\n\nClick 'Yes' to delete.\nClick 'No' to keep them.");
+    EXPECT_EQ(m_boxes.shown()[0].caption, "Delete ?");
+    EXPECT_TRUE(m_view.statuses.contains("Copying a.bmp"));
+    EXPECT_EQ(m_view.statuses.last(), "Done.");
+}
+
+TEST_F(UsbBackupTest, AnsweringNoKeepsTheList) {
+    ThreeImages();
+    m_backup.ImportDriveImages(Drive());
+    TickAll();
+    m_boxes.Answer(MsgAnswer::No);
+    EXPECT_EQ(m_backup.StartTransfer("Anna"), 3);
+    EXPECT_EQ(m_view.cells.size(), 3);
+}
+
+TEST_F(UsbBackupTest, DestinationFolderFollowsThePatientId) {
+    const struct {
+        QString id;
+        QString folder;
+    } rows[] = {{"Anna", "Anna/"}, {"Backup\\Smith", "Backup/Smith/"}, {"", ""}};
+    for (const auto& row : rows) {
+        m_view.cells.clear();
+        WriteImage(Drive("x.bmp"), 5);
+        m_backup.ImportDriveImages(Drive());
+        TickAll();
+        m_boxes.Answer(MsgAnswer::No);
+        EXPECT_EQ(m_backup.StartTransfer(row.id), 1) << row.id.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(Root(row.folder + "x.bmp"))) << row.id.toStdString();
+    }
+}
+
+TEST_F(UsbBackupTest, NoQuestionWhenEveryCopyFailed) {
+    ThreeImages();
+    const auto before = Snapshot(Drive());
+    m_backup.ImportDriveImages(Drive());
+    TickAll();
+    const QList<Cell> imported = m_view.cells;
+
+    EXPECT_EQ(m_backup.StartTransfer("Nobody"), 0);
+
+    EXPECT_TRUE(m_boxes.shown().isEmpty());
+    EXPECT_EQ(m_view.cells.size(), 3);
+    for (const Cell& cell : imported)
+        EXPECT_FALSE(QFileInfo::exists(cell.path));
+    EXPECT_EQ(Snapshot(Drive()), before);
+}
+
+TEST_F(UsbBackupTest, TransferDeletesNothingItDidNotImport) {
+    WriteImage(Drive("mine.bmp"), 3);
+    m_view.cells.append({Drive("mine.bmp"), true});
+    m_boxes.Answer(MsgAnswer::No);
+    EXPECT_EQ(m_backup.StartTransfer("Anna"), 1);
+    EXPECT_TRUE(QFileInfo::exists(Drive("mine.bmp")));
+}
+
+TEST_F(UsbBackupTest, PreparingADriveWritesExactlyOneMarkerLine) {
+    WriteBytes(Drive("ps.txt"), 5000);
+    WriteImage(Drive("keep.bmp"), 9);
+    const auto keep = Snapshot(Drive()).value(Drive("keep.bmp"));
+
+    EXPECT_TRUE(UsbBackup::PrepareStorageDevice(Drive(), "STICK (/media/x)", m_boxes));
+
+    QFile marker(Drive("ps.txt"));
+    ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
+    EXPECT_EQ(marker.readAll(), "ORVANBOX Internal Permanent Storage\r\n");
+    EXPECT_EQ(QDir(Drive()).entryList(QDir::Files), (QStringList{"keep.bmp", "ps.txt"}));
+    EXPECT_EQ(Snapshot(Drive()).value(Drive("keep.bmp")), keep);
+    ASSERT_EQ(m_boxes.shown().size(), 1);
+    EXPECT_EQ(m_boxes.shown()[0].text,
+              "STICK (/media/x) was successfully made compatible for ORVANBOX Internal Backup.");
+    EXPECT_EQ(m_boxes.shown()[0].caption, "Success");
+}
+
+TEST_F(UsbBackupTest, PreparingAMissingDriveReportsFailure) {
+    EXPECT_FALSE(UsbBackup::PrepareStorageDevice(Drive("gone"), "GONE (x)", m_boxes));
+    ASSERT_EQ(m_boxes.shown().size(), 1);
+    EXPECT_EQ(m_boxes.shown()[0].text, "Operation Failed.\nError: Cannot create on USB Disk.");
+    EXPECT_EQ(m_boxes.shown()[0].caption, "Failed");
+    EXPECT_FALSE(QFileInfo::exists(Drive("gone")));
+}
+
+} // namespace
