@@ -1,12 +1,14 @@
 #include "platform/Registry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QMutex>
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
+#include <QThread>
 #include <QtDebug>
 #include <initializer_list>
 
@@ -16,6 +18,20 @@ namespace {
 
 // Long enough for a slow disk, short enough that a stuck writer is noticed.
 constexpr int kLockTimeoutMs = 5000;
+// A change holds the lock for a few milliseconds; QLockFile's own waits start at 100 ms
+// and double, which starves a writer that competes with a busy one.
+constexpr int kLockRetryMs = 2;
+
+bool AcquireLock(QLockFile& lock) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError || waited.hasExpired(kLockTimeoutMs))
+            return false;
+        QThread::msleep(kLockRetryMs);
+    }
+    return true;
+}
 
 bool Storable(std::initializer_list<QString> texts) {
     for (const QString& text : texts) {
@@ -81,7 +97,7 @@ bool Registry::Change(RegistryRoot root, const std::function<bool(RegistryHive&)
         return false;
     const QString path = HivePath(root);
     QLockFile lock(path + QStringLiteral(".lock"));
-    if (!lock.tryLock(kLockTimeoutMs)) {
+    if (!AcquireLock(lock)) {
         qWarning().noquote()
             << QStringLiteral("Registry file %1 is locked by another writer").arg(path);
         return false;

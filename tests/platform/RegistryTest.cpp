@@ -1,0 +1,186 @@
+#include "platform/Registry.h"
+
+#include "tests/support/SandboxDir.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+using platform::Registry;
+using platform::RegistryRoot;
+
+namespace {
+
+constexpr auto kUser = RegistryRoot::CurrentUser;
+constexpr const char* kKey = "Software\\Kestrano\\ORVANIMAGER\\Settings";
+constexpr int kWritesPerWriter = 12;
+// Tells a child test process which folder to write to (its own environment is sandboxed).
+constexpr const char* kChildFolderVariable = "ORVAN_TEST_REGISTRY_CHILD_DIR";
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+bool WaitForOutput(QProcess& process, const QByteArray& text) {
+    QByteArray output;
+    while (!output.contains(text)) {
+        if (!process.waitForReadyRead(30000))
+            return false;
+        output += process.readAllStandardOutput();
+    }
+    return true;
+}
+
+// Counts the warnings Qt reports while it lives.
+class WarningCounter {
+public:
+    WarningCounter() {
+        s_count = 0;
+        m_previous = qInstallMessageHandler(&WarningCounter::Handle);
+    }
+    ~WarningCounter() { qInstallMessageHandler(m_previous); }
+    int Count() const { return s_count; }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext&, const QString&) {
+        if (type == QtWarningMsg)
+            ++s_count;
+    }
+    static inline int s_count = 0;
+    QtMessageHandler m_previous;
+};
+
+} // namespace
+
+TEST(Registry, NamesOneFilePerRootInTheConfiguredFolder) {
+    const QString folder = qEnvironmentVariable("ORVAN_REGISTRY_DIR");
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(Registry().HivePath(RegistryRoot::LocalMachine), folder + "/HKEY_LOCAL_MACHINE.reg");
+
+    qunsetenv("ORVAN_REGISTRY_DIR");
+    const QString fallback = Registry::DefaultFolder();
+    qputenv("ORVAN_REGISTRY_DIR", folder.toUtf8());
+    EXPECT_EQ(fallback, qEnvironmentVariable("XDG_CONFIG_HOME") + "/orvan/registry");
+}
+
+TEST(Registry, WritesTheExportFormatAndReadsEveryChangeAfresh) {
+    SandboxDir dir;
+    Registry registry(dir.path());
+    ASSERT_TRUE(registry.WriteString(kUser, kKey, "IPAddress", "10.0.0.7"));
+    ASSERT_TRUE(registry.WriteDword(kUser, kKey, "ToPCType", 1));
+    const QString path = dir.file("HKEY_CURRENT_USER.reg");
+    EXPECT_TRUE(ReadAll(path).endsWith("Settings]\n\"IPAddress\"=\"10.0.0.7\"\n"
+                                       "\"ToPCType\"=dword:00000001\n\n"));
+
+    // Another program edits the file: the next read sees it.
+    QByteArray edited = ReadAll(path).replace("10.0.0.7", "10.0.0.8");
+    edited.replace("\n", "\r\n");
+    WriteAll(path, edited);
+    EXPECT_EQ(registry.ReadString(kUser, kKey, "IPAddress"), "10.0.0.8");
+    EXPECT_EQ(registry.ReadDword(kUser, kKey, "ToPCType"), 1u);
+    EXPECT_EQ(registry.ReadDword(kUser, kKey, "IPAddress"), std::nullopt);
+    EXPECT_EQ(registry.ReadString(RegistryRoot::Users, kKey, "IPAddress"), std::nullopt);
+}
+
+TEST(Registry, DeletesKeysAndValues) {
+    SandboxDir dir;
+    Registry registry(dir.path());
+    const QString uninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvan";
+    ASSERT_TRUE(registry.WriteString(RegistryRoot::LocalMachine, uninstall, "DisplayName", "O"));
+    ASSERT_TRUE(registry.CreateKey(RegistryRoot::LocalMachine, uninstall + "\\Sub"));
+    EXPECT_EQ(registry.SubKeys(RegistryRoot::LocalMachine, uninstall), QStringList{"Sub"});
+
+    EXPECT_TRUE(registry.DeleteValue(RegistryRoot::LocalMachine, uninstall, "DisplayName"));
+    EXPECT_FALSE(registry.DeleteValue(RegistryRoot::LocalMachine, uninstall, "DisplayName"));
+    EXPECT_TRUE(registry.DeleteKey(RegistryRoot::LocalMachine, uninstall));
+    EXPECT_FALSE(registry.KeyExists(RegistryRoot::LocalMachine, uninstall + "\\Sub"));
+    EXPECT_TRUE(registry.KeyExists(RegistryRoot::LocalMachine,
+                                   "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
+}
+
+TEST(Registry, RefusesLineBreaksThatTheFileCouldNotHold) {
+    SandboxDir dir;
+    Registry registry(dir.path());
+    EXPECT_FALSE(registry.WriteString(kUser, kKey, "Name", "two\nlines"));
+    EXPECT_FALSE(registry.WriteString(kUser, kKey, "Na\rme", "x"));
+    EXPECT_FALSE(registry.CreateKey(kUser, "Software\\A\nB"));
+    EXPECT_FALSE(QFile::exists(registry.HivePath(kUser)));
+}
+
+TEST(Registry, DamagedHiveIsReportedOnceReadPartlyAndKeptPartlyOnWrite) {
+    SandboxDir dir;
+    Registry registry(dir.path());
+    const QString path = registry.HivePath(kUser);
+    WriteAll(path, QByteArray("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\") +
+                       kKey + "]\n\"Good\"=\"1\"\nnot a value\n");
+    WarningCounter warnings;
+    EXPECT_EQ(registry.ReadString(kUser, kKey, "Good"), "1");
+    EXPECT_EQ(registry.ReadString(kUser, kKey, "Good"), "1");
+    EXPECT_EQ(warnings.Count(), 1);
+
+    ASSERT_TRUE(registry.WriteString(kUser, kKey, "New", "2"));
+    EXPECT_EQ(registry.ReadString(kUser, kKey, "Good"), "1");
+    EXPECT_EQ(registry.ReadString(kUser, kKey, "New"), "2");
+    EXPECT_FALSE(ReadAll(path).contains("not a value"));
+    EXPECT_EQ(warnings.Count(), 1);
+}
+
+TEST(Registry, GarbageFileNeverCrashes) {
+    SandboxDir dir;
+    Registry registry(dir.path());
+    QByteArray garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage.append(char((i * 7919) % 256));
+    WriteAll(registry.HivePath(kUser), garbage);
+    WarningCounter warnings;
+    EXPECT_EQ(registry.ReadString(kUser, kKey, "Any"), std::nullopt);
+    EXPECT_TRUE(registry.WriteString(kUser, kKey, "Any", "x"));
+    EXPECT_EQ(registry.ReadString(kUser, kKey, "Any"), "x");
+}
+
+TEST(Registry, WritersInTwoProcessesLoseNothing) {
+    SandboxDir dir;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildFolderVariable, dir.path());
+    child.setProcessEnvironment(env);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_filter=Registry.DISABLED_ChildWriter", "--gtest_also_run_disabled_tests"});
+    // The child says when it starts writing, so that both really write at once.
+    ASSERT_TRUE(WaitForOutput(child, "writing\n")) << child.readAllStandardError().toStdString();
+
+    Registry parent(dir.path());
+    Registry second(dir.path());
+    for (int i = 0; i < kWritesPerWriter; ++i) {
+        ASSERT_TRUE(parent.WriteDword(kUser, kKey, "parent" + QString::number(i), i));
+        ASSERT_TRUE(second.WriteString(kUser, kKey, "second" + QString::number(i), "s"));
+    }
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+
+    const auto values = parent.Values(kUser, kKey);
+    EXPECT_EQ(values.size(), 3 * kWritesPerWriter);
+    for (int i = 0; i < kWritesPerWriter; ++i)
+        EXPECT_EQ(parent.ReadDword(kUser, kKey, "child" + QString::number(i)), quint32(i));
+}
+
+// Run only as the other process of WritersInTwoProcessesLoseNothing.
+TEST(Registry, DISABLED_ChildWriter) {
+    const QString folder = qEnvironmentVariable(kChildFolderVariable);
+    ASSERT_FALSE(folder.isEmpty());
+    Registry registry(folder);
+    std::fputs("writing\n", stdout);
+    std::fflush(stdout);
+    for (int i = 0; i < kWritesPerWriter; ++i)
+        ASSERT_TRUE(registry.WriteDword(kUser, kKey, "child" + QString::number(i), i));
+}
