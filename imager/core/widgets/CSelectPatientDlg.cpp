@@ -9,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -18,15 +17,6 @@
 namespace {
 
 constexpr int kBackupPrefixLength = 7;
-
-// "patidlog" counts as missing when it cannot be read or its first line is empty.
-bool PatientListMissing(const QString& imageRoot) {
-    QFile file(QDir(imageRoot).filePath("patidlog"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return true;
-    const QByteArray first = file.readLine();
-    return first.isEmpty() || first == "\n" || first == "\r\n";
-}
 
 } // namespace
 
@@ -58,7 +48,7 @@ int CSelectPatientDlg::exec() {
 
 void CSelectPatientDlg::OnInitDialog() {
     QDir(m_store.ImageRoot()).mkdir("Guest");
-    if (PatientListMissing(m_store.ImageRoot())) {
+    if (m_store.PatientListNeedsRebuild()) {
         CPatientListDlg rebuild(m_store, this);
         if (rebuild.exec() == QDialog::Accepted) {
             m_selection = rebuild.PatientId();

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+// Acts on the next modal dialog of type D once its exec() is running, from the dialog's
+// own event loop. Gives up (and fails the test) when no such dialog appears.
+template <typename D> void WhenModal(std::function<void(D&)> act, int ticksLeft = 500) {
+    QTimer::singleShot(0, [act, ticksLeft] {
+        if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget())) {
+            act(*dialog);
+            return;
+        }
+        if (ticksLeft == 0) {
+            ADD_FAILURE() << "no modal " << D::staticMetaObject.className() << " appeared";
+            return;
+        }
+        WhenModal<D>(act, ticksLeft - 1);
+    });
+}
+
+// The control with template id `id` inside `parent`.
+template <typename W> W* Control(const QWidget& parent, int id) {
+    return parent.findChild<W*>(QStringLiteral("idc_%1").arg(id));
+}
