@@ -21,13 +21,6 @@
 
 namespace {
 
-QStringList Entries(const QListWidget& list) {
-    QStringList texts;
-    for (int row = 0; row < list.count(); ++row)
-        texts << list.item(row)->text();
-    return texts;
-}
-
 QString SelectedText(const QListWidget& list) {
     const QList<QListWidgetItem*> selected = list.selectedItems();
     return selected.isEmpty() ? QString() : selected.first()->text();
@@ -54,6 +47,19 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
     QString root() const { return sandbox.path(); }
+    // Folders and "patidlog" as the Open command finds them.
+    void MakeRoot(const QStringList& folders, const QByteArray& patientList) {
+        MakeFolders(folders);
+        WritePatientList(patientList);
+    }
+    // Runs the dialog's opening unshown, as exec() does first.
+    void Open(CSelectPatientDlg& dialog, const QString& selection, bool startup = false,
+              bool showCreate = false) {
+        dialog.SetSelection(selection);
+        dialog.SetStartupMode(startup);
+        dialog.SetShowCreate(showCreate);
+        dialog.OnInitDialog();
+    }
 
     SandboxDir sandbox;
     ScriptedMessageBoxes boxes;
@@ -76,11 +82,9 @@ TEST(NewPatientDialog, CreateNeedsATypedId) {
 }
 
 TEST_F(SelectPatient, OpensOnABackupPatientWithListBackupTicked) {
-    MakeFolders({"Guest", "Backup/Jones", "Backup/Smith"});
-    WritePatientList("Guest\r\n");
+    MakeRoot({"Guest", "Backup/Jones", "Backup/Smith"}, "Guest\r\n");
     CSelectPatientDlg dialog(store, settings);
-    dialog.SetSelection("Backup\\Smith");
-    dialog.OnInitDialog();
+    Open(dialog, "Backup\\Smith");
 
     EXPECT_TRUE(Control<QCheckBox>(dialog, CSelectPatientDlg::kIdListBackup)->isChecked());
     auto* list = Control<QListWidget>(dialog, CSelectPatientDlg::kIdList);
@@ -90,12 +94,9 @@ TEST_F(SelectPatient, OpensOnABackupPatientWithListBackupTicked) {
 }
 
 TEST_F(SelectPatient, ListBackupSwitchesBetweenBothLists) {
-    MakeFolders({"Guest", "Anna", "Backup/Smith"});
-    WritePatientList("Guest\r\nAnna\r\n");
+    MakeRoot({"Guest", "Anna", "Backup/Smith"}, "Guest\r\nAnna\r\n");
     CSelectPatientDlg dialog(store, settings);
-    dialog.SetSelection("anna");
-    dialog.SetShowCreate(true);
-    dialog.OnInitDialog();
+    Open(dialog, "anna", false, true);
     auto* list = Control<QListWidget>(dialog, CSelectPatientDlg::kIdList);
     auto* listBackup = Control<QCheckBox>(dialog, CSelectPatientDlg::kIdListBackup);
     auto* create = Control<QPushButton>(dialog, CSelectPatientDlg::kIdCreate);
@@ -112,11 +113,9 @@ TEST_F(SelectPatient, ListBackupSwitchesBetweenBothLists) {
 }
 
 TEST_F(SelectPatient, DeletedCurrentPatientLeavesTheListAndNothingIsSelected) {
-    MakeFolders({"Guest", "Bob"});
-    WritePatientList("Guest\r\nAnna\r\nBob\r\n");
+    MakeRoot({"Guest", "Bob"}, "Guest\r\nAnna\r\nBob\r\n");
     CSelectPatientDlg dialog(store, settings);
-    dialog.SetSelection("Anna");
-    dialog.OnInitDialog();
+    Open(dialog, "Anna");
     auto* list = Control<QListWidget>(dialog, CSelectPatientDlg::kIdList);
 
     EXPECT_EQ(Entries(*list), QStringList({"Guest", "Bob"}));
@@ -138,13 +137,9 @@ class SelectPatientModes : public PatientDialogs, public ::testing::WithParamInt
 
 TEST_P(SelectPatientModes, CancelAndCreateFollowTheMode) {
     const ModeCase mode = GetParam();
-    MakeFolders({"Guest"});
-    WritePatientList("Guest\r\n");
+    MakeRoot({"Guest"}, "Guest\r\n");
     CSelectPatientDlg dialog(store, settings);
-    dialog.SetSelection("Guest");
-    dialog.SetStartupMode(mode.startup);
-    dialog.SetShowCreate(mode.showCreate);
-    dialog.OnInitDialog();
+    Open(dialog, "Guest", mode.startup, mode.showCreate);
 
     EXPECT_EQ(!Control<QPushButton>(dialog, dlu::kIdCancel)->isHidden(), mode.cancelShown);
     EXPECT_EQ(!Control<QPushButton>(dialog, CSelectPatientDlg::kIdCreate)->isHidden(),
@@ -160,8 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, SelectPatientModes,
                                            ModeCase{true, false, false, true}));
 
 TEST_F(SelectPatient, StartupModeEndsOnlyWithAChoice) {
-    MakeFolders({"Guest"});
-    WritePatientList("Guest\r\n");
+    MakeRoot({"Guest"}, "Guest\r\n");
     CSelectPatientDlg dialog(store, settings);
     dialog.SetStartupMode(true);
     WhenModal<CSelectPatientDlg>([](CSelectPatientDlg& shown) {
@@ -174,12 +168,9 @@ TEST_F(SelectPatient, StartupModeEndsOnlyWithAChoice) {
 }
 
 TEST_F(SelectPatient, CreateAddsAndSelectsWithoutChoosing) {
-    MakeFolders({"Guest"});
-    WritePatientList("Guest\r\n");
+    MakeRoot({"Guest"}, "Guest\r\n");
     CSelectPatientDlg dialog(store, settings);
-    dialog.SetSelection("Guest");
-    dialog.SetStartupMode(true);
-    dialog.OnInitDialog();
+    Open(dialog, "Guest", true);
     auto* list = Control<QListWidget>(dialog, CSelectPatientDlg::kIdList);
 
     const auto typeId = [](const QString& id) {
@@ -207,14 +198,13 @@ TEST_F(SelectPatient, CreateAddsAndSelectsWithoutChoosing) {
 TEST_F(SelectPatient, MissingPatientListIsRebuiltBeforeTheListOpens) {
     MakeFolders({"Guest", "Anna"});
     CSelectPatientDlg dialog(store, settings);
-    dialog.SetSelection("Guest");
     WhenModal<CPatientListDlg>([](CPatientListDlg& rebuild) {
         auto* directories = Control<QListWidget>(rebuild, CPatientListDlg::kIdDirectories);
         directories->setCurrentRow(0); // "Anna": the list is sorted
         Control<QPushButton>(rebuild, CPatientListDlg::kIdAdd)->click();
         Control<QPushButton>(rebuild, dlu::kIdOk)->click();
     });
-    dialog.OnInitDialog();
+    Open(dialog, "Guest");
 
     EXPECT_EQ(dialog.windowTitle(), "Orvan - Rivuze   -  Patient ID : Anna");
     EXPECT_EQ(settings.ReadText(SettingsStore::kCurPatId), "Anna");

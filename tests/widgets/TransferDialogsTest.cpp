@@ -21,20 +21,6 @@
 
 namespace {
 
-QStringList Entries(const QComboBox& list) {
-    QStringList texts;
-    for (int i = 0; i < list.count(); ++i)
-        texts << list.itemText(i);
-    return texts;
-}
-
-QStringList Entries(const QListWidget& list) {
-    QStringList texts;
-    for (int row = 0; row < list.count(); ++row)
-        texts << list.item(row)->text();
-    return texts;
-}
-
 QStringList Images(int from, int to) {
     QStringList texts;
     for (int i = from; i <= to; ++i)

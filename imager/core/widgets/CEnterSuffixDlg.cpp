@@ -37,11 +37,8 @@ CEnterSuffixDlg::CEnterSuffixDlg(QString patientFolder, QString patientId, QWidg
     m_edit = dlu::Place(new QLineEdit(this), kIdEdit, 102, 115, 60, 14);
     m_edit->setMaxLength(kMaxDigits);
     m_edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), m_edit));
-    auto* ok = dlu::Place(new QPushButton("OK", this), dlu::kIdOk, 58, 143, 50, 14);
-    auto* cancel = dlu::Place(new QPushButton("Cancel", this), dlu::kIdCancel, 128, 143, 50, 14);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &CEnterSuffixDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CEnterSuffixDlg::reject);
+    dlu::AddOkButton(this, "OK", 58, 143, 50, 14);
+    dlu::AddCancelButton(this, "Cancel", 128, 143, 50, 14);
 }
 
 std::optional<int> CEnterSuffixDlg::ParseSuffix(const QString& text) {

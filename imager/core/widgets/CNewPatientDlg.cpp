@@ -11,11 +11,8 @@ CNewPatientDlg::CNewPatientDlg(QWidget* parent) : QDialog(parent) {
     dlu::SetClientSize(this, 225, 62);
     dlu::Place(new QLabel("Enter the Patient's Id : ", this), 7, 12, 80, 8);
     m_edit = dlu::Place(new QLineEdit(this), kIdEdit, 88, 10, 130, 14);
-    auto* create = dlu::Place(new QPushButton("Create", this), dlu::kIdOk, 56, 38, 50, 14);
-    auto* cancel = dlu::Place(new QPushButton("Cancel", this), dlu::kIdCancel, 120, 38, 50, 14);
-    create->setDefault(true);
-    connect(create, &QPushButton::clicked, this, &CNewPatientDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CNewPatientDlg::reject);
+    dlu::AddOkButton(this, "Create", 56, 38, 50, 14);
+    dlu::AddCancelButton(this, "Cancel", 120, 38, 50, 14);
 }
 
 void CNewPatientDlg::accept() {

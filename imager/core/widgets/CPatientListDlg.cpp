@@ -22,13 +22,11 @@ CPatientListDlg::CPatientListDlg(PatientStore& store, QWidget* parent)
     dlu::Place(new QGroupBox("Directories", this), 171, 7, 125, 175);
     m_directories = dlu::Place(new QListWidget(this), kIdDirectories, 178, 18, 111, 158);
     dlu::Place(new QLabel("Orvan - Rivuze 3.0", this), 7, 192, 70, 8);
-    auto* done = dlu::Place(new QPushButton("Done", this), dlu::kIdOk, 246, 189, 50, 14);
-    done->setDefault(true);
+    dlu::AddOkButton(this, "Done", 246, 189, 50, 14);
     remove->setToolTip("Remove a Patient Id from the list.");
     add->setToolTip("Add a Patient Id from the Directories List.");
     connect(add, &QPushButton::clicked, this, &CPatientListDlg::OnAddPatientId);
     connect(remove, &QPushButton::clicked, this, &CPatientListDlg::OnRemovePatientId);
-    connect(done, &QPushButton::clicked, this, &CPatientListDlg::accept);
 
     // The Directories list box keeps its entries sorted, ignoring case.
     QStringList folders = m_store.ListPatientFolders();

@@ -30,13 +30,10 @@ CSelectPatientDlg::CSelectPatientDlg(PatientStore& store, SettingsStore& setting
     icon->setObjectName(QStringLiteral("icon_%1").arg(kIconResource));
     icon->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(32, 32));
     m_listBackup = dlu::Place(new QCheckBox("List Backup", this), kIdListBackup, 168, 42, 55, 10);
-    auto* select = dlu::Place(new QPushButton("Select", this), dlu::kIdOk, 170, 66, 50, 14);
-    m_cancel = dlu::Place(new QPushButton("Cancel", this), dlu::kIdCancel, 170, 86, 50, 14);
+    dlu::AddOkButton(this, "Select", 170, 66, 50, 14);
+    m_cancel = dlu::AddCancelButton(this, "Cancel", 170, 86, 50, 14);
     m_create = dlu::Place(new QPushButton("Create", this), kIdCreate, 170, 106, 50, 14);
     m_create->hide();
-    select->setDefault(true);
-    connect(select, &QPushButton::clicked, this, &CSelectPatientDlg::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &CSelectPatientDlg::reject);
     connect(m_create, &QPushButton::clicked, this, &CSelectPatientDlg::OnCreate);
     connect(m_listBackup, &QCheckBox::clicked, this, &CSelectPatientDlg::OnListBackup);
 }

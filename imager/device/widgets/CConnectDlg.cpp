@@ -31,11 +31,8 @@ CConnectDlg::CConnectDlg(SettingsStore& settings, const QString& currentAddress,
     m_edit->setValidator(new QRegularExpressionValidator(DottedAddressPattern(), m_edit));
     m_edit->setText(ParseDottedAddress(currentAddress).value_or(QString()));
     dlu::Place(new QLabel("Orvan - Rivuze 3.0", this), 10, 54, 70, 8);
-    auto* ok = dlu::Place(new QPushButton("Connec&t", this), dlu::kIdOk, 84, 34, 44, 14);
-    auto* cancel = dlu::Place(new QPushButton("&Close", this), dlu::kIdCancel, 132, 34, 44, 14);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &CConnectDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CConnectDlg::reject);
+    dlu::AddOkButton(this, "Connec&t", 84, 34, 44, 14);
+    dlu::AddCancelButton(this, "&Close", 132, 34, 44, 14);
 }
 
 std::optional<QString> CConnectDlg::ParseDottedAddress(const QString& text) {

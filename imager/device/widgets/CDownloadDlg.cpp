@@ -63,11 +63,8 @@ CDownloadDlg::CDownloadDlg(int bufferCount, QString patientFolder, const QString
     AddInertControl(dlu::Place(new QLabel("per command", this), kIdSpeedText, 214, 134, 30, 8));
 
     dlu::Place(new QLabel("Orvan - Rivuze 3.0", this), 10, 144, 70, 8);
-    auto* ok = dlu::Place(new QPushButton("&Download", this), dlu::kIdOk, 130, 140, 50, 14);
-    auto* cancel = dlu::Place(new QPushButton("&Close", this), dlu::kIdCancel, 190, 140, 50, 14);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &CDownloadDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CDownloadDlg::reject);
+    dlu::AddOkButton(this, "&Download", 130, 140, 50, 14);
+    dlu::AddCancelButton(this, "&Close", 190, 140, 50, 14);
 
     FillImages(*m_singleList, SingleListImages(m_bufferCount));
     FillImages(*m_firstList, FirstListImages(m_bufferCount));

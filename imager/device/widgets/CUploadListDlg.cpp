@@ -52,9 +52,8 @@ CUploadListDlg::CUploadListDlg(QStringList& uploadList, int bufferCount,
     m_startBuffer = dlu::Place(new QComboBox(this), kIdStartBuffer, 150, 116, 60, 14);
     dlu::Place(new QLabel("of the X-Ray controller.", this), 150, 134, 120, 8);
     auto* save = dlu::Place(new QPushButton("Save Upload List", this), kIdSave, 7, 162, 70, 14);
-    auto* upload = dlu::Place(new QPushButton("Upload", this), dlu::kIdOk, 170, 162, 50, 14);
-    auto* close = dlu::Place(new QPushButton("Close", this), dlu::kIdCancel, 228, 162, 50, 14);
-    upload->setDefault(true);
+    dlu::AddOkButton(this, "Upload", 170, 162, 50, 14);
+    dlu::AddCancelButton(this, "Close", 228, 162, 50, 14);
 
     m_files = ExistingFiles(m_uploadList);
     for (const QString& path : m_files)
@@ -68,8 +67,6 @@ CUploadListDlg::CUploadListDlg(QStringList& uploadList, int bufferCount,
     connect(m_names, &QListWidget::currentRowChanged, this, &CUploadListDlg::OnSelectionChanged);
     connect(remove, &QPushButton::clicked, this, &CUploadListDlg::OnRemove);
     connect(save, &QPushButton::clicked, this, &CUploadListDlg::OnSaveUploadList);
-    connect(upload, &QPushButton::clicked, this, &CUploadListDlg::accept);
-    connect(close, &QPushButton::clicked, this, &CUploadListDlg::reject);
 }
 
 std::optional<QString> CUploadListDlg::UploadRefusal(int fileCount, int bufferCount, int start) {

@@ -2,6 +2,8 @@
 
 #include "imager/ui/widgets/ControlId.h"
 
+#include <QDialog>
+#include <QPushButton>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -49,6 +51,22 @@ template <typename W> W* Place(W* control, int x, int y, int w, int h) {
 template <typename W> W* Place(W* control, int id, int x, int y, int w, int h) {
     SetControlId(control, id);
     return Place(control, x, y, w, h);
+}
+
+// The template's OK button: the default button, ending the dialog through accept().
+inline QPushButton* AddOkButton(QDialog* dialog, const QString& text, int x, int y, int w, int h) {
+    auto* button = Place(new QPushButton(text, dialog), kIdOk, x, y, w, h);
+    button->setDefault(true);
+    QObject::connect(button, &QPushButton::clicked, dialog, &QDialog::accept);
+    return button;
+}
+
+// The template's Cancel button, ending the dialog through reject() as Escape does.
+inline QPushButton* AddCancelButton(QDialog* dialog, const QString& text, int x, int y, int w,
+                                    int h) {
+    auto* button = Place(new QPushButton(text, dialog), kIdCancel, x, y, w, h);
+    QObject::connect(button, &QPushButton::clicked, dialog, &QDialog::reject);
+    return button;
 }
 
 // Fixed client size of a template.
