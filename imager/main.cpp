@@ -1,10 +1,38 @@
+#include "imager/core/ImagerApp.h"
+#include "imager/core/SettingsStore.h"
+#include "imager/core/widgets/CImagerDlg.h"
+#include "imager/core/widgets/QtMainWindowDialogs.h"
+#include "imager/device/QtDeviceSocket.h"
+#include "imager/ui/Resources.h"
+#include "platform/LinuxDriveScanner.h"
+#include "platform/qt/QtMessageBoxes.h"
+#include "platform/qt/QtMessageLoop.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QScreen>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QLabel window("Orvan - Rivuze");
-    window.setWindowTitle("Orvan - Rivuze");
-    window.show();
-    return app.exec();
+    QApplication qtApp(argc, argv);
+    QApplication::setWindowIcon(resources::IconResource(resources::kProgramIcon));
+
+    SettingsStore settings;
+    platform::QtMessageBoxes boxes;
+    CImagerApp app(settings, boxes);
+    std::optional<QSize> screenSize;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        screenSize = screen->size();
+    if (!app.Start(QCoreApplication::applicationFilePath(), screenSize))
+        return 0;
+
+    platform::QtMessageLoop loop;
+    platform::LinuxDriveScanner drives;
+    QtMainWindowDialogs dialogs(settings, boxes, loop, drives);
+    {
+        CImagerDlg window(
+            {loop, boxes, dialogs, settings, [] { return std::make_unique<QtDeviceSocket>(); }},
+            app);
+        window.RunModal();
+    }
+    app.Exit();
+    return 0;
 }

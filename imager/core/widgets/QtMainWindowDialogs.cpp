@@ -1,0 +1,138 @@
+#include "imager/core/widgets/QtMainWindowDialogs.h"
+
+#include "imager/core/widgets/CAboutDlg.h"
+#include "imager/core/widgets/CEnterSuffixDlg.h"
+#include "imager/core/widgets/CNewPatientDlg.h"
+#include "imager/core/widgets/CPatientListDlg.h"
+#include "imager/core/widgets/CSelectPatientDlg.h"
+#include "imager/core/widgets/CSetSpeedDlg.h"
+#include "imager/core/widgets/CSettingsDlg.h"
+#include "imager/core/widgets/CToPcSettingsDlg.h"
+#include "imager/device/widgets/CConnectDlg.h"
+#include "imager/device/widgets/CDownloadDlg.h"
+#include "imager/device/widgets/CUploadListDlg.h"
+#include "imager/ui/widgets/CUsbBackupDialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+QtMainWindowDialogs::QtMainWindowDialogs(SettingsStore& settings, platform::MessageBoxes& boxes,
+                                         platform::MessageLoop& loop,
+                                         const platform::DriveScanner& drives)
+    : m_settings(settings), m_boxes(boxes), m_loop(loop), m_drives(drives) {}
+
+std::optional<QString> QtMainWindowDialogs::NewPatientId(QWidget* owner) {
+    CNewPatientDlg dlg(owner);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.PatientId();
+}
+
+std::optional<QString> QtMainWindowDialogs::ChoosePatient(QWidget* owner, PatientStore& store,
+                                                          const QString& current, bool startupMode,
+                                                          bool showCreate) {
+    CSelectPatientDlg dlg(store, m_settings, owner);
+    dlg.SetSelection(current);
+    dlg.SetStartupMode(startupMode);
+    dlg.SetShowCreate(showCreate);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.Selection();
+}
+
+std::optional<QString> QtMainWindowDialogs::SelectPatient(QWidget* owner, PatientStore& store,
+                                                          const QString& current,
+                                                          bool startupMode) {
+    return ChoosePatient(owner, store, current, startupMode, false);
+}
+
+std::optional<QString> QtMainWindowDialogs::RebuildPatientList(QWidget* owner,
+                                                               PatientStore& store) {
+    CPatientListDlg dlg(store, owner);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.PatientId();
+}
+
+std::optional<int> QtMainWindowDialogs::EnterSuffix(QWidget* owner, const QString& folder,
+                                                    const QString& patientId) {
+    CEnterSuffixDlg dlg(folder, patientId, owner);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.Suffix();
+}
+
+void QtMainWindowDialogs::Settings(QWidget* owner) {
+    CSettingsDlg dlg(m_settings, m_drives, m_boxes, owner);
+    dlg.exec();
+}
+
+std::optional<int> QtMainWindowDialogs::SetSpeed(QWidget* owner) {
+    CSetSpeedDlg dlg(m_settings, owner);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.Speed();
+}
+
+std::optional<int> QtMainWindowDialogs::ToPcSettings(QWidget* owner) {
+    CToPcSettingsDlg dlg(m_settings, owner);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.ResultMode();
+}
+
+void QtMainWindowDialogs::UsbBackup(QWidget* owner, PatientStore& store, const QString& patientId) {
+    // "Change" chooses the destination with Create offered.
+    auto choose = [this, &store](QWidget* dialog, const QString& current) {
+        return ChoosePatient(dialog, store, current, false, true);
+    };
+    CUsbBackupDialog dlg(patientId, {m_drives, m_boxes, m_loop, store, choose}, owner);
+    dlg.exec();
+}
+
+std::optional<QString> QtMainWindowDialogs::PickFolder(QWidget* owner, const QString& start) {
+    const QString folder = QFileDialog::getExistingDirectory(owner, "Set Directory", start);
+    if (folder.isEmpty())
+        return std::nullopt;
+    return folder;
+}
+
+std::optional<QString> QtMainWindowDialogs::SaveImagePath(QWidget* owner) {
+    QString path =
+        QFileDialog::getSaveFileName(owner, QString(), QString(), "24 - bit Bitmap (*.bmp)",
+                                     nullptr, QFileDialog::DontConfirmOverwrite);
+    if (path.isEmpty())
+        return std::nullopt;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += ".BMP";
+    return path;
+}
+
+void QtMainWindowDialogs::About(QWidget* owner) {
+    CAboutDlg dlg(owner);
+    dlg.exec();
+}
+
+std::optional<QString> QtMainWindowDialogs::ConnectAddress(QWidget* owner, const QString& current) {
+    CConnectDlg dlg(m_settings, current, owner);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.Address();
+}
+
+std::optional<MainWindowDialogs::DownloadChoice>
+QtMainWindowDialogs::Download(QWidget* owner, int bufferCount, const QString& folder,
+                              const QString& patientId) {
+    CDownloadDlg dlg(bufferCount, folder, patientId, owner);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return DownloadChoice{dlg.FirstImage(), dlg.LastImage(), dlg.Folder()};
+}
+
+std::optional<int> QtMainWindowDialogs::UploadList(QWidget* owner, QStringList& uploadList,
+                                                   int bufferCount) {
+    CUploadListDlg dlg(uploadList, bufferCount, m_boxes, owner);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.StartBuffer();
+}
