@@ -1,5 +1,6 @@
 #include "imager/core/ImagerApp.h"
 
+#include "imager/core/PatientStore.h"
 #include "imager/core/SettingsStore.h"
 
 #include <QDir>
@@ -13,8 +14,6 @@ constexpr const char* kDisplayText = "Your display settings must be greater than
                                      "1024 X 768.\nSo, Please change your display settings and "
                                      "restart the application.";
 constexpr const char* kDisplayCaption = "Display Settings Error !!!";
-constexpr const char* kBackupPrefix = "Backup\\";
-constexpr const char* kGuest = "Guest";
 
 QString FolderOf(const QString& programPath) {
     const qsizetype cut = programPath.lastIndexOf(QLatin1Char('/'));
@@ -58,6 +57,7 @@ void CImagerApp::Exit() {
     QString directory = m_imageRoot;
     directory.remove(QLatin1Char('/') + QLatin1String(StartupFolderCheck::kImageRootName));
     m_settings.WriteText(SettingsStore::kCurrentDirectory, directory);
-    if (m_settings.ReadText(SettingsStore::kCurPatId, kGuest).startsWith(kBackupPrefix))
-        m_settings.WriteText(SettingsStore::kCurPatId, kGuest);
+    if (m_settings.ReadText(SettingsStore::kCurPatId, PatientStore::kGuest)
+            .startsWith(PatientStore::kBackupPrefix))
+        m_settings.WriteText(SettingsStore::kCurPatId, PatientStore::kGuest);
 }

@@ -14,9 +14,6 @@ using platform::MsgIcon;
 
 namespace {
 
-constexpr const char* kPatientList = "patidlog";
-constexpr const char* kBackupFolder = "Backup";
-constexpr const char* kGuest = "Guest";
 constexpr const char* kCounterSuffix = "set";
 constexpr const char* kLineEnd = "\r\n";
 
@@ -82,6 +79,10 @@ QStringList SubFolders(const QString& folder) {
 PatientStore::PatientStore(QString imageRoot, platform::MessageBoxes& boxes)
     : m_imageRoot(std::move(imageRoot)), m_boxes(boxes) {}
 
+QString PatientStore::PatientListPath() const {
+    return m_imageRoot + QLatin1Char('/') + QLatin1String(kPatientList);
+}
+
 QString PatientStore::PatientFolder(const QString& id) const {
     return m_imageRoot + QLatin1Char('/') + IdAsPath(id);
 }
@@ -98,13 +99,13 @@ bool PatientStore::CreatePatient(const QString& id) {
 }
 
 void PatientStore::AppendToPatientList(const QString& id) {
-    QFile file(m_imageRoot + QLatin1Char('/') + QLatin1String(kPatientList));
+    QFile file(PatientListPath());
     if (file.open(QIODevice::WriteOnly | QIODevice::Append))
         file.write(id.toUtf8() + kLineEnd);
 }
 
 QStringList PatientStore::ReadValidatedPatientList() {
-    const QString path = m_imageRoot + QLatin1Char('/') + QLatin1String(kPatientList);
+    const QString path = PatientListPath();
     const std::optional<QStringList> lines = ReadLines(path);
     QStringList valid;
     bool damaged = !lines.has_value();
@@ -121,7 +122,7 @@ QStringList PatientStore::ReadValidatedPatientList() {
 }
 
 bool PatientStore::PatientListNeedsRebuild() const {
-    const auto lines = ReadLines(m_imageRoot + QLatin1Char('/') + QLatin1String(kPatientList));
+    const auto lines = ReadLines(PatientListPath());
     return !lines || lines->isEmpty() || lines->first().isEmpty();
 }
 
@@ -129,7 +130,7 @@ void PatientStore::RewritePatientList(const QStringList& ids) {
     QStringList all = ids;
     if (!all.contains(QLatin1String(kGuest)))
         all.append(QLatin1String(kGuest));
-    WriteWhole(m_imageRoot + QLatin1Char('/') + QLatin1String(kPatientList), ListContent(all));
+    WriteWhole(PatientListPath(), ListContent(all));
 }
 
 QStringList PatientStore::ListBackupPatients() const {

@@ -11,6 +11,12 @@
 // Text files are written with CR LF line ends so they read back on Windows too.
 class PatientStore {
 public:
+    static constexpr const char* kGuest = "Guest";
+    static constexpr const char* kBackupFolder = "Backup";
+    // A backup patient ID is this prefix and the name of a folder in "Backup".
+    static constexpr const char* kBackupPrefix = "Backup\\";
+    static constexpr const char* kPatientList = "patidlog";
+
     PatientStore(QString imageRoot, platform::MessageBoxes& boxes);
 
     const QString& ImageRoot() const { return m_imageRoot; }
@@ -42,6 +48,8 @@ public:
     static bool IsImageFile(const QString& name);
 
 private:
+    QString PatientListPath() const;
+
     QString m_imageRoot;
     platform::MessageBoxes& m_boxes;
 };

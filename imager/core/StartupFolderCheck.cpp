@@ -13,9 +13,7 @@ using platform::MsgIcon;
 
 namespace {
 
-constexpr const char* kGuest = "Guest";
-constexpr const char* kBackup = "Backup";
-constexpr const char* kPatientList = "patidlog";
+constexpr const char* kGuest = PatientStore::kGuest;
 constexpr const char* kNotSetUp = "0";
 constexpr const char* kSetUp = "1";
 
@@ -62,12 +60,12 @@ StartupFolders StartupFolderCheck::Run(const QString& programFolder,
 void StartupFolderCheck::CreateFirstRunStructure(StartupFolders& folders) {
     QDir root(folders.imageRoot);
     root.mkdir(folders.imageRoot);
-    root.mkdir(kBackup);
+    root.mkdir(PatientStore::kBackupFolder);
     root.mkdir(kGuest);
     MakeCurrent(folders, kGuest);
     m_settings.WriteText(SettingsStore::kFirstTime, kSetUp);
     PatientStore store(folders.imageRoot, m_boxes);
-    if (!QFileInfo::exists(root.filePath(kPatientList)))
+    if (!QFileInfo::exists(root.filePath(PatientStore::kPatientList)))
         store.AppendToPatientList(kGuest);
     // A Guest folder left from an earlier set-up keeps its counter, so that the next
     // download does not number its images from 1 again and replace them.
@@ -78,7 +76,7 @@ void StartupFolderCheck::CreateFirstRunStructure(StartupFolders& folders) {
 
 void StartupFolderCheck::RepairLaterRun(StartupFolders& folders) {
     QDir root(folders.imageRoot);
-    root.mkdir(kBackup);
+    root.mkdir(PatientStore::kBackupFolder);
     PatientStore store(folders.imageRoot, m_boxes);
     if (root.mkdir(kGuest)) {
         PatientStore::WriteSuffixCounter(store.PatientFolder(kGuest), kGuest, 0);
