@@ -266,9 +266,11 @@ bool DeviceLink::ReplyComplete(int size) const {
 
 void DeviceLink::SendIdentification() {
     m_pending = Pending::Identification;
-    // Armed first: a send that finds the link down tears it down and stops the timer.
-    m_loop.SetTimer(ids::kIdentifyTimer, kIdentifyTimeoutMs);
+    const bool linkWasUp = m_connected;
     SendFrame(FrameCodec::IdentificationPayload());
+    // After a send error the reply timeout reports; a link found down is torn down instead.
+    if (linkWasUp)
+        m_loop.SetTimer(ids::kIdentifyTimer, kIdentifyTimeoutMs);
 }
 
 void DeviceLink::SendCheckConnection() {

@@ -93,6 +93,7 @@ public:
     const QByteArray& ReceiveBuffer() const { return m_receive; }
     void ClearReceiveBuffer() { m_receive.fill('\0'); }
     TransferLog& Log() { return m_log; }
+    const TransferLog& Log() const { return m_log; }
 
 private:
     void OnConnectionTimeout();

@@ -1,0 +1,100 @@
+// The link over a real loopback socket against the controller simulator.
+#include "imager/device/QtDeviceSocket.h"
+#include "platform/qt/QtMessageLoop.h"
+#include "tests/device/DeviceLinkFixture.h"
+#include "tests/support/SimProcess.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <functional>
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+class DeviceLinkSim : public testing::Test {
+protected:
+    void Start(const QStringList& simArguments) {
+        sim = std::make_unique<SimProcess>(simArguments);
+        ASSERT_TRUE(sim->Started()) << sim->Error().toStdString();
+        qputenv("ORVAN_DEVICE_PORT", QByteArray::number(sim->Port()));
+        host.storedIp = "127.0.0.1";
+        link.SetDeviceAddress("127.0.0.1");
+        link.SetTransfers(&transfers);
+        link.Connect();
+    }
+    void TearDown() override { qunsetenv("ORVAN_DEVICE_PORT"); }
+    bool StatusBecomes(const QString& text) {
+        return WaitUntil([&] { return host.status == text; });
+    }
+
+    platform::QtMessageLoop loop;
+    QtDeviceSocket socket;
+    ScriptedMessageBoxes boxes;
+    RecordingLinkHost host;
+    testing::NiceMock<MockTransfers> transfers;
+    DeviceLink link{loop, socket, boxes, host};
+    std::unique_ptr<SimProcess> sim;
+};
+
+struct SimCase {
+    const char* name;
+    QStringList arguments;
+    const char* model;
+};
+
+class Identification : public DeviceLinkSim, public testing::WithParamInterface<SimCase> {};
+
+TEST_P(Identification, ShowsModelAndHearsTheSendKey) {
+    Start(GetParam().arguments);
+    ASSERT_TRUE(StatusBecomes(GetParam().model)) << host.status.toStdString();
+    EXPECT_TRUE(host.lamp);
+
+    bool started = false;
+    EXPECT_CALL(transfers, StartAutomaticDownload()).WillOnce([&] { started = true; });
+    sim->WriteControl("sendkey");
+    EXPECT_TRUE(WaitUntil([&] { return started; }));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModelCodes, Identification,
+    testing::Values(SimCase{"framed", {"--model", "32", "--code", "0xCC"}, "Model (cc) : 32"},
+                    SimCase{"raw", {"--model", "64", "--code", "0x0A"}, "Model (0a) : 64"},
+                    // Each reply byte in its own segment: the reply is taken whole.
+                    SimCase{"split",
+                            {"--model", "32", "--code", "0xCC", "--split", "1", "--gap", "30"},
+                            "Model (cc) : 32"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DeviceLinkSim, PeerCloseIsReported) {
+    Start({"--model", "32", "--code", "0xCC"});
+    ASSERT_TRUE(StatusBecomes("Model (cc) : 32"));
+    sim->WriteControl("quit");
+    EXPECT_TRUE(StatusBecomes("Connection Closed.."));
+    EXPECT_FALSE(host.lamp);
+    EXPECT_TRUE(host.IsEnabled(ids::kConnect));
+    EXPECT_FALSE(link.IsConnected());
+}
+
+TEST_F(DeviceLinkSim, CheckConnectionRoundTrip) {
+    Start({"--model", "16", "--code", "0xCC"});
+    ASSERT_TRUE(StatusBecomes("Model (cc) : 16"));
+    bool started = false;
+    EXPECT_CALL(transfers, StartUpload()).WillOnce([&] { started = true; });
+    link.SetCurrentOperation(DeviceLink::Operation::Uploading);
+    link.SetRequestedOperation(DeviceLink::Requested::Upload);
+    loop.PostMessage(ids::WM_ON_CHECK_CONNECTION, 0);
+    EXPECT_TRUE(WaitUntil([&] { return started; }));
+    EXPECT_EQ(socket.BytesAvailable(), 0);
+}
+
+} // namespace
