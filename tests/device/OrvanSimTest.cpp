@@ -86,6 +86,10 @@ struct IdentCase {
     const char* reply;
 };
 
+void PrintTo(const IdentCase& c, std::ostream* os) {
+    *os << qPrintable(c.arguments.join(' '));
+}
+
 class OrvanSimIdentTest : public ::testing::TestWithParam<IdentCase> {};
 
 TEST_P(OrvanSimIdentTest, AnswersWithModelNumberAndCode) {
@@ -255,6 +259,10 @@ struct UnsolicitedCase {
     const char* command;
     const char* bytes;
 };
+
+void PrintTo(const UnsolicitedCase& c, std::ostream* os) {
+    *os << c.code << ' ' << c.command;
+}
 
 class OrvanSimUnsolicitedTest : public ::testing::TestWithParam<UnsolicitedCase> {};
 
