@@ -1,0 +1,450 @@
+#include "imager/ui/BitmapFiles.h"
+
+#include "tests/support/SandboxDir.h"
+#include "tests/support/ScriptedMessageBoxes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+quint32 U32(const QByteArray& bytes, int offset) {
+    return qFromLittleEndian<quint32>(bytes.constData() + offset);
+}
+
+quint16 U16(const QByteArray& bytes, int offset) {
+    return qFromLittleEndian<quint16>(bytes.constData() + offset);
+}
+
+QString SavePicture(const SandboxDir& dir, const QString& name, const QImage& image,
+                    const char* format) {
+    const QString path = dir.file(name);
+    EXPECT_TRUE(image.save(path, format)) << name.toStdString();
+    return path;
+}
+
+QImage Solid(int width, int height, QColor colour) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// 4 x 2, palette red, green, blue, white; top row R G B W, bottom row W B G R.
+const QByteArray kTinyGif = QByteArray::fromHex(
+    "47494638396104000200810000ff000000ff000000ffffffff2c000000000400020000020544a8716250003b");
+
+struct HeaderField {
+    int offset;
+    int size;
+    quint32 value;
+};
+
+void ExpectFields(const QByteArray& file, const std::vector<HeaderField>& fields) {
+    ASSERT_GE(file.size(), 54);
+    EXPECT_EQ(file.left(2), QByteArray("BM"));
+    for (const HeaderField& f : fields)
+        EXPECT_EQ(f.size == 2 ? U16(file, f.offset) : U32(file, f.offset), f.value)
+            << "offset " << f.offset;
+}
+
+} // namespace
+
+TEST(DeviceImageFile, HasExactSizeHeaderPaletteAndClearedBorder) {
+    SandboxDir dir;
+    QByteArray raster(bitmap::kRasterBytes, char(0xAB));
+    ASSERT_TRUE(bitmap::WriteDeviceImageFile(dir.file("img1.bmp"), raster));
+
+    const QByteArray file = ReadAll(dir.file("img1.bmp"));
+    ASSERT_EQ(file.size(), 443446);
+    ExpectFields(file, {{2, 4, 443446},
+                        {6, 2, 0},
+                        {8, 2, 0},
+                        {10, 4, 1078},
+                        {14, 4, 40},
+                        {18, 4, 768},
+                        {22, 4, 576},
+                        {26, 2, 1},
+                        {28, 2, 8},
+                        {30, 4, 0},
+                        {34, 4, 0},
+                        {38, 4, 0},
+                        {42, 4, 0},
+                        {46, 4, 0},
+                        {50, 4, 0}});
+    EXPECT_EQ(file.mid(54, 1024), bitmap::GreyPalette());
+    // The caller's raster is cleared in place, and that is what the file holds.
+    EXPECT_EQ(file.mid(1078), raster);
+
+    for (int row = 0; row < 576; ++row)
+        for (int col = 0; col < 768; ++col) {
+            const bool border = row < 3 || row > 570 || col < 30 || col > 737;
+            ASSERT_EQ(quint8(raster[row * 768 + col]), border ? 0 : 0xAB)
+                << "row " << row << " col " << col;
+        }
+}
+
+TEST(DeviceImageFile, GreyPaletteIsTheGreyRamp) {
+    const QByteArray& palette = bitmap::GreyPalette();
+    ASSERT_EQ(palette.size(), 1024);
+    for (int i = 0; i < 256; ++i) {
+        const char entry[4] = {char(i), char(i), char(i), 0};
+        EXPECT_EQ(palette.mid(4 * i, 4), QByteArray(entry, 4));
+    }
+}
+
+TEST(DeviceImageFile, ReplacesAnEarlierFileOfThatName) {
+    SandboxDir dir;
+    WriteAll(dir.file("img1.bmp"), "an older, longer or shorter file");
+    QByteArray raster(bitmap::kRasterBytes, '\x40');
+    ASSERT_TRUE(bitmap::WriteDeviceImageFile(dir.file("img1.bmp"), raster));
+    EXPECT_EQ(QFileInfo(dir.file("img1.bmp")).size(), 443446);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"img1.bmp"});
+}
+
+TEST(DeviceImageFile, UnwritablePlaceFailsAndLeavesNothing) {
+    SandboxDir dir;
+    WriteAll(dir.file("plainfile"), "x");
+    QDir(dir.path()).mkdir("taken.bmp");
+    const QStringList paths{dir.file("missing/img1.bmp"), dir.file("plainfile/img1.bmp"),
+                            dir.file("taken.bmp")};
+    for (const QString& path : paths) {
+        QByteArray raster(bitmap::kRasterBytes, '\x11');
+        EXPECT_FALSE(bitmap::WriteDeviceImageFile(path, raster)) << path.toStdString();
+        EXPECT_FALSE(QFileInfo(path).isFile()) << path.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"plainfile"});
+}
+
+TEST(DeviceImageFile, RasterOfWrongSizeIsRefused) {
+    SandboxDir dir;
+    QByteArray shortRaster(1000, '\x11');
+    EXPECT_FALSE(bitmap::WriteDeviceImageFile(dir.file("img1.bmp"), shortRaster));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("img1.bmp")));
+}
+
+TEST(DeviceImageFile, IsRecognisedByLengthAlone) {
+    SandboxDir dir;
+    const struct {
+        const char* name;
+        qint64 size;
+        bool expected;
+    } cases[] = {{"a.bmp", 443446, true},
+                 {"notes.txt", 443446, true},
+                 {"b.bmp", 443445, false},
+                 {"c.bmp", 443447, false},
+                 {"d.bmp", 0, false}};
+    for (const auto& c : cases) {
+        WriteAll(dir.file(c.name), QByteArray(c.size, '\x7f'));
+        EXPECT_EQ(bitmap::IsDeviceImageFile(dir.file(c.name)), c.expected) << c.name;
+    }
+    EXPECT_FALSE(bitmap::IsDeviceImageFile(dir.file("absent.bmp")));
+    QDir(dir.path()).mkdir("folder.bmp");
+    EXPECT_FALSE(bitmap::IsDeviceImageFile(dir.file("folder.bmp")));
+}
+
+TEST(TempPaths, WorkingFileAndTestImageLiveInTheTempFolder) {
+    const QString temp = QDir::tempPath();
+    EXPECT_EQ(bitmap::TempPath(), temp + "/");
+    EXPECT_EQ(bitmap::WorkingFilePath(), temp + "/orvanboxtemp.bmp");
+    EXPECT_EQ(bitmap::TestImagePath(), temp + "/orvanbox.bmp");
+}
+
+TEST(WorkingFile, SizeAndHeaderFollowTheRowRule) {
+    SandboxDir dir;
+    const struct {
+        const char* name;
+        const char* format;
+        int width;
+        int height;
+        int rowBytes;
+    } cases[] = {{"p.jpg", "JPEG", 100, 75, 300}, {"q.jpg", "JPEG", 101, 75, 304},
+                 {"r.bmp", "BMP", 3, 5, 12},      {"s.png", "PNG", 1, 1, 4},
+                 {"t.ico", "ICO", 32, 32, 96},    {"u.bmp", "BMP", 2, 2, 8}};
+    for (const auto& c : cases) {
+        const QString source =
+            SavePicture(dir, c.name, Solid(c.width, c.height, QColor(10, 120, 230)), c.format);
+        const QString output = dir.file(QString(c.name) + ".work.bmp");
+        CPictureConverter converter;
+        ASSERT_TRUE(converter.ConvertToWorkingFile(source, output)) << c.name;
+        EXPECT_EQ(converter.LastOutputPath(), output);
+
+        const QByteArray file = ReadAll(output);
+        const quint32 imageSize = quint32(c.rowBytes * c.height);
+        EXPECT_EQ(file.size(), 54 + qsizetype(imageSize)) << c.name;
+        ExpectFields(file, {{2, 4, 54 + imageSize},
+                            {6, 2, 0},
+                            {8, 2, 0},
+                            {10, 4, 54},
+                            {14, 4, 40},
+                            {18, 4, quint32(c.width)},
+                            {22, 4, quint32(c.height)},
+                            {26, 2, 1},
+                            {28, 2, 24},
+                            {30, 4, 0},
+                            {34, 4, imageSize},
+                            {38, 4, 0},
+                            {42, 4, 0},
+                            {46, 4, 0},
+                            {50, 4, 0}});
+    }
+}
+
+TEST(WorkingFile, RowsAreBottomUpBgrWithZeroPadding) {
+    SandboxDir dir;
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.setPixel(0, 0, qRgb(255, 0, 0)); // top-left red
+    image.setPixel(1, 0, qRgb(0, 255, 0));
+    image.setPixel(2, 0, qRgb(0, 0, 255));
+    image.setPixel(0, 1, qRgb(1, 2, 3)); // bottom-left
+    image.setPixel(1, 1, qRgb(4, 5, 6));
+    image.setPixel(2, 1, qRgb(7, 8, 9));
+    const QString source = SavePicture(dir, "rgb.bmp", image, "BMP");
+
+    CPictureConverter converter;
+    ASSERT_TRUE(converter.ConvertToWorkingFile(source, dir.file("work.bmp")));
+    const QByteArray pixels = ReadAll(dir.file("work.bmp")).mid(54);
+    EXPECT_EQ(pixels.toHex(), QByteArray("030201060504090807000000"
+                                         "0000ff00ff00ff0000000000"));
+}
+
+TEST(WorkingFile, DefaultOutputIsTheWorkingFileInTheTempFolder) {
+    SandboxDir dir;
+    const QString source = SavePicture(dir, "p.png", Solid(4, 4, Qt::white), "PNG");
+    CPictureConverter converter;
+    ASSERT_TRUE(converter.ConvertToWorkingFile(source));
+    EXPECT_EQ(converter.LastOutputPath(), bitmap::WorkingFilePath());
+    EXPECT_EQ(QFileInfo(bitmap::WorkingFilePath()).size(), 54 + 12 * 4);
+}
+
+TEST(WorkingFile, GifAndIcoDecode) {
+    SandboxDir dir;
+    WriteAll(dir.file("tiny.gif"), kTinyGif);
+    QImage icon = Solid(16, 16, QColor(0, 0, 255));
+    icon.setPixel(0, 0, qRgb(255, 255, 0));
+    const QString ico = SavePicture(dir, "tiny.ico", icon, "ICO");
+
+    ScriptedMessageBoxes boxes;
+    bitmap::WorkingPicture picture;
+    CPictureConverter fromGif;
+    ASSERT_TRUE(fromGif.ConvertToWorkingFile(dir.file("tiny.gif"), dir.file("gif.bmp")));
+    ASSERT_TRUE(bitmap::ReadWorkingFile(fromGif.LastOutputPath(), picture, boxes));
+    QImage shown = bitmap::PictureImage(picture);
+    ASSERT_EQ(shown.size(), QSize(4, 2));
+    EXPECT_EQ(shown.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(3, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(shown.pixel(1, 1), qRgb(0, 0, 255));
+
+    CPictureConverter fromIco;
+    ASSERT_TRUE(fromIco.ConvertToWorkingFile(ico, dir.file("ico.bmp")));
+    ASSERT_TRUE(bitmap::ReadWorkingFile(fromIco.LastOutputPath(), picture, boxes));
+    shown = bitmap::PictureImage(picture);
+    ASSERT_EQ(shown.size(), QSize(16, 16));
+    EXPECT_EQ(shown.pixel(0, 0), qRgb(255, 255, 0));
+    EXPECT_EQ(shown.pixel(15, 15), qRgb(0, 0, 255));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST(WorkingFile, DecodingGoesByContentNotByName) {
+    SandboxDir dir;
+    const QString jpeg = SavePicture(dir, "photo.jpg", Solid(8, 6, Qt::gray), "JPEG");
+    ASSERT_TRUE(QFile::rename(jpeg, dir.file("photo.bmp")));
+    CPictureConverter converter;
+    ASSERT_TRUE(converter.ConvertToWorkingFile(dir.file("photo.bmp"), dir.file("work.bmp")));
+    EXPECT_EQ(QFileInfo(dir.file("work.bmp")).size(), 54 + 24 * 6);
+}
+
+TEST(WorkingFile, NonPictureWritesNothingAndTheReadReportsIt) {
+    SandboxDir dir;
+    WriteAll(dir.file("notes.bmp"), "this is not a picture");
+    QFile::remove(bitmap::WorkingFilePath());
+
+    for (const QString& source : {dir.file("notes.bmp"), dir.file("absent.jpg"), QString()}) {
+        CPictureConverter converter;
+        EXPECT_FALSE(converter.ConvertToWorkingFile(source));
+        EXPECT_TRUE(converter.LastOutputPath().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(bitmap::WorkingFilePath()));
+
+        ScriptedMessageBoxes boxes;
+        bitmap::WorkingPicture picture;
+        EXPECT_FALSE(bitmap::ReadWorkingFile(converter.LastOutputPath(), picture, boxes));
+        EXPECT_FALSE(picture.IsPresent());
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, "Cannot read from the specified file.");
+        EXPECT_EQ(boxes.shown()[0].caption, "Error...");
+        EXPECT_EQ(boxes.shown()[0].icon, platform::MsgIcon::Information);
+        EXPECT_EQ(boxes.shown()[0].buttons, platform::MsgButtons::Ok);
+    }
+}
+
+TEST(WorkingFile, FailedConversionKeepsTheLastOutputPath) {
+    SandboxDir dir;
+    const QString source = SavePicture(dir, "p.png", Solid(2, 2, Qt::red), "PNG");
+    WriteAll(dir.file("junk.gif"), "GIF89a but nothing more");
+    CPictureConverter converter;
+    ASSERT_TRUE(converter.ConvertToWorkingFile(source, dir.file("first.bmp")));
+    EXPECT_FALSE(converter.ConvertToWorkingFile(dir.file("junk.gif"), dir.file("second.bmp")));
+    EXPECT_EQ(converter.LastOutputPath(), dir.file("first.bmp"));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("second.bmp")));
+}
+
+TEST(WorkingFile, ReadBackGivesHeaderAndPixels) {
+    SandboxDir dir;
+    const QString source = SavePicture(dir, "p.bmp", Solid(5, 3, QColor(9, 8, 7)), "BMP");
+    CPictureConverter converter;
+    ASSERT_TRUE(converter.ConvertToWorkingFile(source, dir.file("work.bmp")));
+
+    ScriptedMessageBoxes boxes;
+    bitmap::WorkingPicture picture;
+    ASSERT_TRUE(bitmap::ReadWorkingFile(dir.file("work.bmp"), picture, boxes));
+    EXPECT_EQ(picture.infoHeader, ReadAll(dir.file("work.bmp")).mid(14, 40));
+    EXPECT_EQ(picture.Width(), 5);
+    EXPECT_EQ(picture.Height(), 3);
+    EXPECT_EQ(picture.pixels.size(), 16 * 3);
+    EXPECT_EQ(picture.pixels.left(3), QByteArray("\x07\x08\x09"));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST(WorkingFile, MalformedFilesAreRefusedWithTheMessage) {
+    SandboxDir dir;
+    const QString source = SavePicture(dir, "p.bmp", Solid(4, 4, Qt::white), "BMP");
+    CPictureConverter converter;
+    ASSERT_TRUE(converter.ConvertToWorkingFile(source, dir.file("good.bmp")));
+    const QByteArray good = ReadAll(dir.file("good.bmp"));
+
+    auto withField = [&](int offset, qint32 value) {
+        QByteArray bytes = good;
+        qToLittleEndian(value, bytes.data() + offset);
+        return bytes;
+    };
+    QByteArray deviceImage(bitmap::kRasterBytes, '\0');
+    ASSERT_TRUE(bitmap::WriteDeviceImageFile(dir.file("device.bmp"), deviceImage));
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"short", good.left(20)},
+        {"headers only", good.left(54)},
+        {"truncated pixels", good.left(good.size() - 1)},
+        {"not BM", "XY" + good.mid(2)},
+        {"8-bit", ReadAll(dir.file("device.bmp"))},
+        {"compressed", withField(30, 1)},
+        {"zero width", withField(18, 0)},
+        {"negative height", withField(22, -4)},
+        {"huge", withField(18, 0x7fffffff)},
+        {"wide for its length", withField(18, 400)},
+        {"odd info size", withField(14, 12)},
+    };
+    for (const auto& c : cases) {
+        WriteAll(dir.file("bad.bmp"), c.bytes);
+        ScriptedMessageBoxes boxes;
+        bitmap::WorkingPicture picture{"kept", "kept"};
+        EXPECT_FALSE(bitmap::ReadWorkingFile(dir.file("bad.bmp"), picture, boxes)) << c.name;
+        EXPECT_EQ(picture.infoHeader, QByteArray("kept")) << c.name;
+        EXPECT_EQ(boxes.LastText(), "Cannot read from the specified file.") << c.name;
+    }
+}
+
+TEST(TestImage, IsWrittenFromTheEmbeddedPattern) {
+    SandboxDir dir;
+    const QString path = dir.file("orvanbox.bmp");
+    ASSERT_TRUE(bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, path));
+
+    const QByteArray file = ReadAll(path);
+    const quint32 expectedSize = 720 * 576 * 3 + 54;
+    EXPECT_EQ(file.size(), qsizetype(expectedSize));
+    ExpectFields(file, {{2, 4, expectedSize},
+                        {6, 2, 0},
+                        {8, 2, 0},
+                        {10, 4, 54},
+                        {14, 4, 40},
+                        {18, 4, 720},
+                        {22, 4, 576},
+                        {26, 2, 1},
+                        {28, 2, 24},
+                        {30, 4, 0}});
+    QImageReader reader(path);
+    EXPECT_EQ(reader.read().size(), QSize(720, 576));
+}
+
+TEST(TestImage, ExistingFileIsLeftUntouched) {
+    SandboxDir dir;
+    WriteAll(dir.file("orvanbox.bmp"), "mine");
+    EXPECT_TRUE(
+        bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, dir.file("orvanbox.bmp")));
+    EXPECT_EQ(ReadAll(dir.file("orvanbox.bmp")), QByteArray("mine"));
+}
+
+TEST(TestImage, UnknownResourceOrUnwritablePlaceFails) {
+    SandboxDir dir;
+    EXPECT_FALSE(bitmap::WriteResourceBitmapFile(999, dir.file("a.bmp")));
+    EXPECT_FALSE(bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, dir.file("no/a.bmp")));
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+class Resample : public ::testing::Test {
+protected:
+    QByteArray RasterOf(const QImage& image) {
+        const QString source = SavePicture(m_dir, "p.png", image, "PNG");
+        CPictureConverter converter;
+        EXPECT_TRUE(converter.ConvertToWorkingFile(source, m_dir.file("work.bmp")));
+        ScriptedMessageBoxes boxes;
+        bitmap::WorkingPicture picture;
+        EXPECT_TRUE(bitmap::ReadWorkingFile(m_dir.file("work.bmp"), picture, boxes));
+        return bitmap::ResampleToDeviceRaster(picture);
+    }
+    static int At(const QByteArray& raster, int row, int col) {
+        return quint8(raster[row * bitmap::kRasterWidth + col]);
+    }
+    SandboxDir m_dir;
+};
+
+TEST_F(Resample, TopLeftPixelLandsInTheLastRasterRowAsItsRedComponent) {
+    const struct {
+        QRgb topLeft;
+        int expected;
+    } cases[] = {{qRgb(255, 0, 0), 255}, {qRgb(0, 0, 255), 0}, {qRgb(77, 200, 10), 77}};
+    for (const auto& c : cases) {
+        QImage image = Solid(768, 576, QColor(0, 128, 0));
+        image.setPixel(0, 0, c.topLeft);
+        const QByteArray raster = RasterOf(image);
+        ASSERT_EQ(raster.size(), bitmap::kRasterBytes);
+        EXPECT_EQ(At(raster, 575, 0), c.expected);
+        EXPECT_EQ(At(raster, 575, 1), 0);
+        EXPECT_EQ(At(raster, 0, 0), 0);
+    }
+}
+
+TEST_F(Resample, WholePictureIsStretchedIgnoringAspect) {
+    // 40 x 10: top half white, bottom half black, left quarter red over both.
+    QImage image = Solid(40, 10, Qt::black);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 40; ++x)
+            image.setPixel(x, y, qRgb(255, 255, 255));
+    const QByteArray raster = RasterOf(image);
+    ASSERT_EQ(raster.size(), bitmap::kRasterBytes);
+    EXPECT_EQ(At(raster, 0, 400), 0);     // bottom row of the picture
+    EXPECT_EQ(At(raster, 575, 400), 255); // top row
+    EXPECT_EQ(At(raster, 100, 767), 0);
+    EXPECT_EQ(At(raster, 500, 767), 255);
+}
+
+TEST(ResampleEmpty, NoPictureGivesNoRaster) {
+    EXPECT_TRUE(bitmap::ResampleToDeviceRaster({}).isEmpty());
+}
