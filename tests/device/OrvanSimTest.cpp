@@ -107,6 +107,20 @@ INSTANTIATE_TEST_SUITE_P(Codes, OrvanSimIdentTest,
                                            IdentCase{{"--model", "64", "--code", "204"},
                                                      "5540cc"}));
 
+TEST(OrvanSimTest, RefusesToStartOnBadArguments) {
+    const QList<QPair<QStringList, QString>> cases{
+        {{"--model", "0"}, "--model: expected a number from 1 to 255"},
+        {{"--code", "0x1CC"}, "--code: expected a number from 0 to 255"},
+        {{"--images", "/nonexistent/orvan"}, "--images: no such folder"},
+        {{"--split"}, "Missing value after '--split'"},
+        {{"stray"}, "unexpected argument: stray"}};
+    for (const auto& [arguments, message] : cases) {
+        SimProcess sim(arguments);
+        EXPECT_FALSE(sim.Started());
+        EXPECT_TRUE(sim.Error().contains(message)) << qPrintable(sim.Error());
+    }
+}
+
 TEST(OrvanSimTest, SplitReplyArrivesInPieces) {
     START_SIM(sim, "--split", "1", "--gap", "100");
     SimClient client(sim.Port());

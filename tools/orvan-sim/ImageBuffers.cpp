@@ -12,8 +12,6 @@ using namespace orvansim;
 
 QStringList ImageBuffers::LoadFolder(const QString& dir) {
     const QDir folder(dir);
-    if (!folder.exists())
-        return {"images: no such folder: " + dir};
     QStringList log;
     // Stores the file's picture in `buffer`; false when it is not a device image file.
     const auto take = [&](const QString& name, int buffer) {

@@ -1,6 +1,8 @@
 #include "SimOptions.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <limits>
 #include <type_traits>
 
@@ -106,7 +108,15 @@ bool SimOptions::Parse(const QStringList& arguments, QString* error, QString* he
     if (parser.isSet(trickleOption))
         splitBytes = 1;
     imagesDir = parser.value(imagesOption);
+    if (!imagesDir.isEmpty() && !QFileInfo(imagesDir).isDir()) {
+        *error = "--images: no such folder: " + imagesDir;
+        return false;
+    }
     uploadDir = parser.value(uploadOption);
+    if (!uploadDir.isEmpty() && !QDir().mkpath(uploadDir)) {
+        *error = "--upload-dir: cannot create " + uploadDir;
+        return false;
+    }
     noIdent = parser.isSet(noIdentOption);
     verbose = parser.isSet(verboseOption);
     exitOnEof = parser.isSet(eofOption);
