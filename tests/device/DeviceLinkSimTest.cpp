@@ -75,6 +75,32 @@ INSTANTIATE_TEST_SUITE_P(
                             "Model (cc) : 32"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Counts the socket's notifications on their way to the link.
+class CountingOwner : public DeviceSocketOwner {
+public:
+    explicit CountingOwner(DeviceLink& link) : m_link(link) {}
+    void OnSocketConnected() override { m_link.OnSocketConnected(); }
+    void OnSocketData() override {
+        ++dataNotifications;
+        m_link.OnSocketData();
+    }
+    void OnSocketClosed() override { m_link.OnSocketClosed(); }
+    int dataNotifications = 0;
+
+private:
+    DeviceLink& m_link;
+};
+
+TEST_F(DeviceLinkSim, IncompleteReplyWaitsWithoutSpinning) {
+    CountingOwner owner(link);
+    socket.SetOwner(&owner);
+    Start({"--model", "32", "--code", "0xCC", "--split", "2", "--gap", "200"});
+    ASSERT_TRUE(StatusBecomes("Model (cc) : 32"));
+    // One notification per arriving piece, not one per turn of the event loop.
+    EXPECT_LE(owner.dataNotifications, 4);
+    socket.SetOwner(&link);
+}
+
 TEST_F(DeviceLinkSim, PeerCloseIsReported) {
     Start({"--model", "32", "--code", "0xCC"});
     ASSERT_TRUE(StatusBecomes("Model (cc) : 32"));
