@@ -15,6 +15,8 @@ const QColor kStripBackground(250, 250, 250);
 } // namespace
 
 CThumbNailControl::CThumbNailControl(QWidget* parent) : QAbstractScrollArea(parent) {
+    // Receivers may queue the announcements or record them.
+    qRegisterMetaType<CThumbnailButton*>();
     setFrameShape(QFrame::NoFrame);
     QPalette palette = viewport()->palette();
     palette.setColor(QPalette::Window, kStripBackground);

@@ -7,7 +7,7 @@ namespace {
 
 constexpr QSize kClipSize(80, 70);
 
-// A tube on the left with its anode; beams leave it in widening arcs, one more per frame.
+// A tube on the left with its anode; beams leave it in widening arcs, one more every two frames.
 void PaintTransfer(QPainter& p, int frame) {
     p.setPen(QPen(QColor(60, 60, 60), 1));
     p.setBrush(QColor(170, 170, 180));
@@ -15,7 +15,7 @@ void PaintTransfer(QPainter& p, int frame) {
     p.setBrush(QColor(90, 90, 100));
     p.drawRect(QRect(30, 30, 5, 8));
     p.setBrush(Qt::NoBrush);
-    const int waves = frame % 6;
+    const int waves = frame / 2 % 6;
     for (int i = 0; i < waves; ++i) {
         const int alpha = 255 - i * 35;
         p.setPen(QPen(QColor(30, 120, 230, alpha), 2));
@@ -24,9 +24,9 @@ void PaintTransfer(QPainter& p, int frame) {
     }
 }
 
-// A 3 x 2 grid whose cells fill one after another, then start over.
+// A 3 x 2 grid whose cells fill one every two frames, then start over.
 void PaintThumbnails(QPainter& p, int frame) {
-    const int filled = frame % 7;
+    const int filled = frame / 2;
     for (int i = 0; i < 6; ++i) {
         const QRect cell(6 + (i % 3) * 24, 10 + (i / 3) * 26, 20, 22);
         p.setPen(QColor(33, 33, 33));

@@ -1,0 +1,257 @@
+#include "imager/ui/BitmapFiles.h"
+#include "imager/ui/widgets/CThumbCheckBox.h"
+#include "imager/ui/widgets/CThumbNailControl.h"
+#include "imager/ui/widgets/CThumbnailButton.h"
+#include "tests/support/SandboxDir.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The main window's strip: 146 x 337 dialog units, 192 x 144 cells.
+struct StripFixture : ::testing::Test {
+    SandboxDir dir;
+    CThumbNailControl strip;
+
+    StripFixture() {
+        strip.resize(219, 548);
+        strip.SetCellSize(192, 144);
+        strip.show();
+    }
+
+    QString WriteImage(const QString& name) {
+        QByteArray raster(bitmap::kRasterBytes, char(0x80));
+        const QString path = dir.file(name);
+        EXPECT_TRUE(bitmap::WriteDeviceImageFile(path, raster));
+        return path;
+    }
+
+    void AddImages(int count) {
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(strip.AddThumbnail(WriteImage(QStringLiteral("img%1.bmp").arg(i))));
+    }
+
+    QPoint PositionOf(int index) const { return strip.GetThumbnail(index)->pos(); }
+
+    void Wheel(int delta) {
+        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip.viewport(), &event);
+    }
+};
+
+} // namespace
+
+TEST_F(StripFixture, NarrowStripStacksCellsInOneColumn) {
+    AddImages(2);
+    EXPECT_EQ(strip.ColumnCount(), 1);
+    EXPECT_EQ(PositionOf(0), QPoint(4, 4));
+    EXPECT_EQ(PositionOf(1), QPoint(4, 152));
+    EXPECT_EQ(strip.GetThumbnail(0)->size(), QSize(192, 144));
+    EXPECT_EQ(strip.GetThumbnail(0)->PictureSize(), QSize(144, 108));
+}
+
+TEST_F(StripFixture, VerticalBarAppearsWithTheRangeOfItsExcess) {
+    AddImages(3);
+    EXPECT_EQ(strip.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    AddImages(3);
+    // Six rows exceed the 548-pixel client by 348: range 0 .. 452, page 90.
+    EXPECT_EQ(strip.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(strip.verticalScrollBar()->maximum(), 452 - 90 + 1);
+    EXPECT_EQ(strip.verticalScrollBar()->pageStep(), 90);
+    EXPECT_EQ(strip.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    strip.RemoveAllThumbnails();
+    EXPECT_EQ(strip.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << "a shown bar stays";
+}
+
+TEST_F(StripFixture, WheelMovesTheStripFivePixelsPerNotch) {
+    AddImages(6);
+    strip.ScrollToEndAndNotify();
+    QScrollBar* bar = strip.verticalScrollBar();
+    ASSERT_EQ(bar->value(), bar->maximum());
+    const int end = bar->value();
+    const QPoint first = PositionOf(0);
+    EXPECT_EQ(first, QPoint(4, 4 - end));
+
+    Wheel(240);
+    EXPECT_EQ(bar->value(), end - 10);
+    EXPECT_EQ(PositionOf(0), first + QPoint(0, 10));
+
+    Wheel(60);
+    EXPECT_EQ(bar->value(), end - 10) << "less than a notch does not move";
+
+    Wheel(-240);
+    EXPECT_EQ(PositionOf(0), first);
+}
+
+TEST_F(StripFixture, PageStepsMoveTwentyPixels) {
+    AddImages(6);
+    QScrollBar* bar = strip.verticalScrollBar();
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(bar->value(), 20);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(bar->value(), 21);
+    EXPECT_EQ(PositionOf(0), QPoint(4, -17));
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST_F(StripFixture, BatchEndAnnouncesOnlyTheLastCell) {
+    QSignalSpy clicks(&strip, &CThumbNailControl::ThumbnailLeftClicked);
+    AddImages(3);
+    EXPECT_EQ(clicks.count(), 0);
+    strip.ScrollToEndAndNotify();
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks[0][0].value<CThumbnailButton*>(), strip.GetThumbnail(2));
+}
+
+TEST_F(StripFixture, EmptyStripScrollsToTopWithoutAnnouncement) {
+    AddImages(6);
+    strip.ScrollToEndAndNotify();
+    strip.RemoveAllThumbnails();
+    QSignalSpy clicks(&strip, &CThumbNailControl::ThumbnailLeftClicked);
+    strip.ScrollToEndAndNotify();
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_EQ(strip.verticalScrollBar()->value(), 0);
+    EXPECT_EQ(strip.GetThumbnailCount(), 0);
+}
+
+TEST_F(StripFixture, NotifyModeOffSilencesClicks) {
+    strip.SetNotifyMode(false);
+    AddImages(2);
+    QSignalSpy clicks(&strip, &CThumbNailControl::ThumbnailLeftClicked);
+    strip.ScrollToEndAndNotify();
+    QTest::mouseClick(strip.GetThumbnail(0), Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 0);
+}
+
+TEST_F(StripFixture, RemovingRenumbersAndAnnouncesTheNewLastCell) {
+    AddImages(3);
+    QSignalSpy clicks(&strip, &CThumbNailControl::ThumbnailLeftClicked);
+    strip.RemoveThumbnail(0);
+    ASSERT_EQ(strip.GetThumbnailCount(), 2);
+    EXPECT_EQ(strip.GetThumbnail(0)->Index(), 0);
+    EXPECT_EQ(strip.GetThumbnail(1)->Index(), 1);
+    EXPECT_EQ(strip.GetThumbnailInfo(0).caption, "img1.bmp");
+    EXPECT_EQ(PositionOf(0).x(), 4);
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks[0][0].value<CThumbnailButton*>(), strip.GetThumbnail(1));
+
+    strip.RemoveThumbnail(5);
+    EXPECT_EQ(strip.GetThumbnailCount(), 2);
+}
+
+TEST_F(StripFixture, LookUpsOutsideTheListGiveNothing) {
+    const QString path = WriteImage("AVeryLongPatientName12.bmp");
+    ASSERT_TRUE(strip.AddThumbnail(path));
+    EXPECT_EQ(strip.GetThumbnailInfo(0).caption, "AVeryLongPatientName12.bmp");
+    EXPECT_EQ(strip.GetThumbnailInfo(0).path, path);
+    EXPECT_EQ(strip.GetThumbnail(0)->toolTip(), path);
+    EXPECT_EQ(strip.GetThumbnail(-1), nullptr);
+    EXPECT_EQ(strip.GetThumbnail(1), nullptr);
+    EXPECT_TRUE(strip.GetThumbnailInfo(1).caption.isEmpty());
+    EXPECT_TRUE(strip.GetThumbnailInfo(1).path.isEmpty());
+    EXPECT_FALSE(strip.IsChecked(0)) << "no check box outside check mode";
+}
+
+TEST_F(StripFixture, FileThatIsNoPictureGetsNoCell) {
+    QFile text(dir.file("notes.bmp"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    EXPECT_FALSE(strip.AddThumbnail(text.fileName()));
+    EXPECT_FALSE(strip.AddThumbnail(dir.file("missing.bmp")));
+    EXPECT_EQ(strip.GetThumbnailCount(), 0);
+}
+
+TEST_F(StripFixture, CheckModeTicksEveryCell) {
+    strip.SetCheckMode(true);
+    AddImages(2);
+    CThumbCheckBox* box = strip.GetThumbnail(0)->CheckBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->geometry(), QRect(6, 9, 14, 14));
+    EXPECT_FALSE(strip.IsChecked(0));
+
+    strip.SetAllChecks(true);
+    EXPECT_TRUE(strip.IsChecked(0));
+    EXPECT_TRUE(strip.IsChecked(1));
+    EXPECT_FALSE(strip.IsChecked(2));
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_FALSE(strip.IsChecked(0));
+    EXPECT_TRUE(strip.IsChecked(1));
+    strip.SetAllChecks(false);
+    EXPECT_FALSE(strip.IsChecked(1));
+}
+
+TEST_F(StripFixture, MouseClicksAreAnnouncedByButton) {
+    AddImages(2);
+    QSignalSpy left(&strip, &CThumbNailControl::ThumbnailLeftClicked);
+    QSignalSpy right(&strip, &CThumbNailControl::ThumbnailRightClicked);
+    QTest::mouseClick(strip.GetThumbnail(1), Qt::LeftButton);
+    QTest::mouseClick(strip.GetThumbnail(0), Qt::RightButton);
+    ASSERT_EQ(left.count(), 1);
+    EXPECT_EQ(left[0][0].value<CThumbnailButton*>(), strip.GetThumbnail(1));
+    ASSERT_EQ(right.count(), 1);
+    EXPECT_EQ(right[0][0].value<CThumbnailButton*>(), strip.GetThumbnail(0));
+}
+
+TEST_F(StripFixture, HoverRaisesTheCellAndLeavingPutsItBack) {
+    AddImages(1);
+    CThumbnailButton* cell = strip.GetThumbnail(0);
+    QMouseEvent move(QEvent::MouseMove, QPointF(20, 20), QPointF(20, 20), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(cell, &move);
+    EXPECT_TRUE(cell->IsHovering());
+    EXPECT_EQ(cell->pos(), QPoint(2, 2));
+
+    QTest::mousePress(cell, Qt::LeftButton);
+    EXPECT_EQ(cell->pos(), QPoint(4, 4)) << "pressed";
+    QTest::mouseRelease(cell, Qt::LeftButton);
+    EXPECT_EQ(cell->pos(), QPoint(2, 2));
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(cell, &leave);
+    EXPECT_FALSE(cell->IsHovering());
+    EXPECT_EQ(cell->pos(), QPoint(4, 4));
+}
+
+TEST_F(StripFixture, CellCanBeRemovedFromItsOwnClickAnnouncement) {
+    AddImages(2);
+    QObject::connect(&strip, &CThumbNailControl::ThumbnailLeftClicked, &strip,
+                     [this] { strip.RemoveAllThumbnails(); });
+    QTest::mouseClick(strip.GetThumbnail(0), Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(strip.GetThumbnailCount(), 0);
+    EXPECT_TRUE(strip.viewport()->findChildren<CThumbnailButton*>().isEmpty());
+}
+
+TEST_F(StripFixture, NewCellSizeTakesAwayTheOldCells) {
+    strip.SetCheckMode(true);
+    AddImages(2);
+    strip.SetCellSize(128, 96);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(strip.GetThumbnailCount(), 0);
+    EXPECT_TRUE(strip.viewport()->findChildren<QWidget*>().isEmpty());
+    AddImages(1);
+    EXPECT_EQ(strip.GetThumbnail(0)->PictureSize(), QSize(96, 72));
+}
+
+TEST_F(StripFixture, CellColoursFollowItsState) {
+    AddImages(1);
+    CThumbnailButton* cell = strip.GetThumbnail(0);
+    // A background pixel left of the picture and below the caption.
+    const QPoint probe(4, 139);
+    EXPECT_EQ(cell->grab().toImage().pixelColor(probe), QColor(230, 230, 230));
+    cell->SetSelected(true);
+    EXPECT_EQ(cell->grab().toImage().pixelColor(probe), QColor(34, 34, 255));
+    const QImage picture = cell->grab().toImage();
+    EXPECT_EQ(picture.pixelColor(24 + 72, 9 + 54), QColor(128, 128, 128)) << "picture centre";
+}
