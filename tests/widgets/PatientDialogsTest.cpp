@@ -127,6 +127,7 @@ TEST_F(SelectPatient, DeletedCurrentPatientLeavesTheListAndNothingIsSelected) {
 }
 
 struct ModeCase {
+    const char* name;
     bool startup;
     bool showCreate;
     bool cancelShown;
@@ -150,9 +151,10 @@ TEST_P(SelectPatientModes, CancelAndCreateFollowTheMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SelectPatientModes,
-                         ::testing::Values(ModeCase{false, false, true, false},
-                                           ModeCase{false, true, true, true},
-                                           ModeCase{true, false, false, true}));
+                         ::testing::Values(ModeCase{"Open", false, false, true, false},
+                                           ModeCase{"OpenWithCreate", false, true, true, true},
+                                           ModeCase{"Startup", true, false, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SelectPatient, StartupModeEndsOnlyWithAChoice) {
     MakeRoot({"Guest"}, "Guest\r\n");
