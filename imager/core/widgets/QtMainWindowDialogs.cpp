@@ -2,6 +2,7 @@
 
 #include "imager/core/widgets/CAboutDlg.h"
 #include "imager/core/widgets/CEnterSuffixDlg.h"
+#include "imager/core/widgets/CFolderPicker.h"
 #include "imager/core/widgets/CNewPatientDlg.h"
 #include "imager/core/widgets/CPatientListDlg.h"
 #include "imager/core/widgets/CSelectPatientDlg.h"
@@ -91,10 +92,10 @@ void QtMainWindowDialogs::UsbBackup(QWidget* owner, PatientStore& store, const Q
 }
 
 std::optional<QString> QtMainWindowDialogs::PickFolder(QWidget* owner, const QString& start) {
-    const QString folder = QFileDialog::getExistingDirectory(owner, "Set Directory", start);
-    if (folder.isEmpty())
+    CFolderPicker picker(m_boxes, CFolderPicker::Variant::Imager, owner);
+    if (!picker.Pick(start))
         return std::nullopt;
-    return folder;
+    return picker.Path();
 }
 
 std::optional<QString> QtMainWindowDialogs::SaveImagePath(QWidget* owner) {

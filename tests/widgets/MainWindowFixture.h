@@ -1,0 +1,85 @@
+#pragma once
+
+#include "imager/core/ImagerApp.h"
+#include "imager/core/SettingsStore.h"
+#include "imager/core/widgets/CImagerDlg.h"
+#include "tests/support/FakeDeviceSocket.h"
+#include "tests/support/SandboxDir.h"
+#include "tests/support/ScriptedMainWindowDialogs.h"
+#include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/VirtualMessageLoop.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+// The main window over a fresh settings store and program folder, with the virtual
+// clock, scripted boxes and dialogs and a fake controller socket. Never shown on a real
+// screen: tests run offscreen.
+class MainWindowFixture : public ::testing::Test {
+protected:
+    MainWindowFixture() {
+        QDir().mkpath(m_sandbox.file("registry"));
+        QDir().mkpath(ProgramFolder());
+        m_savedRegistry = qgetenv("ORVAN_REGISTRY_DIR");
+        qputenv("ORVAN_REGISTRY_DIR", m_sandbox.file("registry").toUtf8());
+    }
+    ~MainWindowFixture() override {
+        window.reset();
+        qputenv("ORVAN_REGISTRY_DIR", m_savedRegistry);
+    }
+
+    QString ProgramFolder() const { return m_sandbox.file("program"); }
+    QString ImageRoot() const { return ProgramFolder() + "/OrvanImages"; }
+
+    // Process start and the window's start-up, then whatever it posted.
+    void Start() {
+        app = std::make_unique<CImagerApp>(settings, boxes);
+        ASSERT_TRUE(app->Start(ProgramFolder() + "/Orvan-Rivuze", QSize(1280, 1024)));
+        auto sockets = [this] {
+            auto made = std::make_unique<FakeDeviceSocket>();
+            socket = made.get();
+            return made;
+        };
+        window = std::make_unique<CImagerDlg>(
+            CImagerDlg::Ports{loop, boxes, dialogs, settings, sockets}, *app);
+        window->Startup();
+        loop.Drain();
+    }
+
+    // A first run whose start-up Open chooses Guest, with small pictures in Guest's folder.
+    void StartWithGuestImages(const QStringList& names) {
+        QDir().mkpath(ImageRoot() + "/Guest");
+        for (const QString& name : names)
+            WritePicture(ImageRoot() + "/Guest/" + name);
+        dialogs.selectedPatients.push_back("Guest");
+        Start();
+    }
+
+    static void WritePicture(const QString& path) {
+        QImage picture(32, 24, QImage::Format_RGB32);
+        picture.fill(Qt::darkGray);
+        ASSERT_TRUE(picture.save(path, "BMP")) << path.toStdString();
+    }
+
+    QPushButton* Button(int id) const {
+        return window->findChild<QPushButton*>(QStringLiteral("idc_%1").arg(id));
+    }
+    int SelectedIndex() const {
+        return window->SelectedThumbnail() ? window->SelectedThumbnail()->Index() : -1;
+    }
+
+    VirtualMessageLoop loop;
+    ScriptedMessageBoxes boxes;
+    ScriptedMainWindowDialogs dialogs;
+    SettingsStore settings;
+    FakeDeviceSocket* socket = nullptr;
+    std::unique_ptr<CImagerApp> app;
+    std::unique_ptr<CImagerDlg> window;
+
+private:
+    SandboxDir m_sandbox;
+    QByteArray m_savedRegistry;
+};

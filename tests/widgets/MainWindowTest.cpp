@@ -1,0 +1,285 @@
+#include "imager/core/CommandIds.h"
+#include "imager/core/StatusLine.h"
+#include "imager/device/DeviceLink.h"
+#include "imager/ui/BitmapFiles.h"
+#include "imager/ui/widgets/CImageView.h"
+#include "imager/ui/widgets/CThumbNailControl.h"
+#include "tests/widgets/MainWindowFixture.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTest>
+
+using platform::MsgAnswer;
+
+namespace {
+constexpr const char* kIdle = "X-Ray Controller...Version 3.0...";
+}
+
+TEST_F(MainWindowFixture, StartupOnEmptyStoreEndsWithGuestCurrent) {
+    Start();
+    EXPECT_TRUE(window->StartupOk());
+    EXPECT_EQ(window->CurrentPatientId(), "Guest");
+    EXPECT_EQ(window->windowTitle(), "Orvan - Rivuze   -  Patient ID : Guest");
+    EXPECT_EQ(window->CurrentPatientFolder(), ImageRoot() + "/Guest");
+    EXPECT_EQ(dialogs.selectStartupModes, QList<bool>{true});
+    EXPECT_EQ(settings.ReadText("CurPatId"), "Guest");
+    EXPECT_TRUE(window->isVisible());
+    // The test image was written afresh and is what the view shows.
+    EXPECT_TRUE(QFile::exists(bitmap::TestImagePath()));
+    EXPECT_EQ(window->View().FileName(), bitmap::TestImagePath());
+    EXPECT_EQ(window->View().size(), QSize(768, 576));
+    EXPECT_EQ(window->StatusText(), kIdle);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_F(MainWindowFixture, StartupDisablesTheCommandsThatNeedAPictureOrAConnection) {
+    Start();
+    for (int id : {CImagerDlg::kIdSave, CImagerDlg::kIdClearImage, ids::kDisconnect, ids::kDownload,
+                   ids::kUpload, ids::kAbort, ids::kToOrvan})
+        EXPECT_FALSE(Button(id)->isEnabled()) << id;
+    for (int id : {CImagerDlg::kIdNew, CImagerDlg::kIdOpen, ids::kConnect, CImagerDlg::kIdClose})
+        EXPECT_TRUE(Button(id)->isEnabled()) << id;
+}
+
+TEST_F(MainWindowFixture, DecliningToRecreateTheRootGivesTheClosingNoticeAfter150Ms) {
+    settings.WriteText("FirstTime", "1");
+    settings.WriteText("CurrentDirectory", ProgramFolder() + "/gone");
+    boxes.Answer(MsgAnswer::No);
+    Start();
+    ASSERT_FALSE(window->StartupOk());
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].caption, "Startup Error!!!");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(dialogs.runs.isEmpty());
+    loop.Advance(149);
+    EXPECT_EQ(boxes.shown().size(), 1);
+    loop.Advance(1);
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(boxes.shown()[1].text, "The program is being closed...");
+    EXPECT_EQ(boxes.shown()[1].caption, "Error...");
+    EXPECT_EQ(boxes.shown()[1].icon, platform::MsgIcon::Information);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->result(), 0);
+    EXPECT_FALSE(loop.IsTimerRunning(ids::kClosingNoticeTimer));
+}
+
+TEST_F(MainWindowFixture, OpeningAPatientShowsItsNewestImage) {
+    StartWithGuestImages({"Guest1.bmp", "Guest2.bmp", "notes.txt", "Guest3.bmp"});
+    ASSERT_EQ(window->Strip().GetThumbnailCount(), 3);
+    EXPECT_EQ(SelectedIndex(), 2);
+    EXPECT_EQ(window->View().FileName(), ImageRoot() + "/Guest/Guest3.bmp");
+    EXPECT_EQ(window->StatusText(), "Guest3.bmp");
+    EXPECT_TRUE(Button(CImagerDlg::kIdSave)->isEnabled());
+    EXPECT_TRUE(Button(CImagerDlg::kIdClearImage)->isEnabled());
+}
+
+TEST_F(MainWindowFixture, NextOnTheLastAndPreviousOnTheFirstDoNothing) {
+    StartWithGuestImages({"Guest1.bmp", "Guest2.bmp", "Guest3.bmp"});
+    window->OnCommand(CImagerDlg::kIdNext);
+    EXPECT_TRUE(loop.Pending().empty());
+    EXPECT_EQ(SelectedIndex(), 2);
+
+    window->OnCommand(CImagerDlg::kIdPrevious);
+    window->OnCommand(CImagerDlg::kIdPrevious);
+    loop.Drain();
+    EXPECT_EQ(SelectedIndex(), 0);
+    EXPECT_EQ(window->View().FileName(), ImageRoot() + "/Guest/Guest1.bmp");
+    window->OnCommand(CImagerDlg::kIdPrevious);
+    EXPECT_TRUE(loop.Pending().empty());
+    EXPECT_EQ(SelectedIndex(), 0);
+    EXPECT_TRUE(window->Strip().GetThumbnail(0)->IsSelected());
+    EXPECT_FALSE(window->Strip().GetThumbnail(2)->IsSelected());
+}
+
+TEST_F(MainWindowFixture, DeletingTheFirstThumbnailClearsTheViewBeforeTheLastIsShown) {
+    StartWithGuestImages({"Guest1.bmp", "Guest2.bmp", "Guest3.bmp"});
+    window->OnCommand(CImagerDlg::kIdPrevious);
+    window->OnCommand(CImagerDlg::kIdPrevious);
+    loop.Drain();
+    boxes.Answer(MsgAnswer::Yes);
+    window->OnCommand(CImagerDlg::kIdDelete);
+    EXPECT_EQ(boxes.LastText(), "Are you sure you want to delete Guest1.bmp ?");
+    EXPECT_EQ(boxes.shown().last().caption, "Confirm File Delete");
+    EXPECT_FALSE(QFile::exists(ImageRoot() + "/Guest/Guest1.bmp"));
+    EXPECT_EQ(window->Strip().GetThumbnailCount(), 2);
+    EXPECT_TRUE(window->View().FileName().isEmpty());
+    EXPECT_FALSE(Button(CImagerDlg::kIdSave)->isEnabled());
+    loop.Drain();
+    EXPECT_EQ(SelectedIndex(), 1);
+    EXPECT_EQ(window->View().FileName(), ImageRoot() + "/Guest/Guest3.bmp");
+}
+
+TEST_F(MainWindowFixture, DeleteAnsweredNoKeepsTheFile) {
+    StartWithGuestImages({"Guest1.bmp", "Guest2.bmp"});
+    boxes.Answer(MsgAnswer::No);
+    window->OnCommand(CImagerDlg::kIdDelete);
+    EXPECT_TRUE(QFile::exists(ImageRoot() + "/Guest/Guest2.bmp"));
+    EXPECT_EQ(window->Strip().GetThumbnailCount(), 2);
+}
+
+TEST_F(MainWindowFixture, DeletingWithNoneSelectedDeletesNothing) {
+    Start(); // the view shows the test image; no thumbnail is selected
+    ASSERT_EQ(window->SelectedThumbnail(), nullptr);
+    boxes.Answer(MsgAnswer::Yes);
+    window->OnCommand(CImagerDlg::kIdDelete);
+    EXPECT_EQ(boxes.LastText(), "Are you sure you want to delete orvanbox.bmp ?");
+    EXPECT_TRUE(QFile::exists(bitmap::TestImagePath()));
+    EXPECT_EQ(window->View().FileName(), bitmap::TestImagePath());
+}
+
+TEST_F(MainWindowFixture, VanishedThumbnailFileRefreshesTheStrip) {
+    StartWithGuestImages({"Guest1.bmp", "Guest2.bmp"});
+    QFile::remove(ImageRoot() + "/Guest/Guest1.bmp");
+    window->OnThumbnailClicked(window->Strip().GetThumbnail(0));
+    EXPECT_EQ(boxes.LastText(),
+              "Cannot find the specified file.\nPress OK to refresh the thumnail list...");
+    EXPECT_EQ(boxes.shown().last().caption, "X-Ray Controller...");
+    EXPECT_EQ(window->Strip().GetThumbnailCount(), 1);
+}
+
+TEST_F(MainWindowFixture, AddTwicePutsThePathTwice) {
+    StartWithGuestImages({"Guest1.bmp"});
+    window->OnCommand(CImagerDlg::kIdAdd);
+    window->OnCommand(CImagerDlg::kIdAdd);
+    const QString path = ImageRoot() + "/Guest/Guest1.bmp";
+    EXPECT_EQ(window->UploadList(), QStringList({path, path}));
+    window->OnCommand(CImagerDlg::kIdClearImage);
+    window->OnCommand(CImagerDlg::kIdAdd);
+    EXPECT_EQ(window->UploadList().size(), 2);
+}
+
+TEST_F(MainWindowFixture, EnterAndEscapeDoNotClose) {
+    Start();
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(window.get(), key);
+        QTest::keyClick(Button(CImagerDlg::kIdOpen), key);
+    }
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(dialogs.runs, QStringList{"Select"});
+}
+
+TEST_F(MainWindowFixture, CtrlShiftF4TogglesLogMode) {
+    Start();
+    QTest::keyClick(window.get(), Qt::Key_F4, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(window->Link().Log().IsOn());
+    EXPECT_EQ(window->StatusText(), "Log Mode Enabled...");
+    QTest::keyClick(Button(ids::kConnect), Qt::Key_F4, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(window->Link().Log().IsOn());
+    EXPECT_EQ(window->StatusText(), "Log Mode Disabled...");
+    QTest::keyClick(window.get(), Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_FALSE(window->Link().Log().IsOn());
+}
+
+TEST_F(MainWindowFixture, CloseEndsTheRunWithCodeZero) {
+    Start();
+    window->OnCommand(CImagerDlg::kIdClose);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->result(), 0);
+}
+
+TEST_F(MainWindowFixture, StatusTextResetsAfterTenSecondsButStaysDuringATransfer) {
+    Start();
+    auto* label = window->findChild<QLabel*>("idc_1004");
+    window->SetStatus("Connected to 10.0.0.5");
+    EXPECT_EQ(label->text(), "Connected to 10.0.0.5");
+    loop.Advance(StatusLine::kResetMs);
+    EXPECT_EQ(label->text(), kIdle);
+
+    window->Link().SetTransferInProgress(true);
+    window->SetStatus("Downloading...");
+    loop.Advance(60000);
+    EXPECT_EQ(label->text(), "Downloading...");
+}
+
+TEST_F(MainWindowFixture, ContextMenuOnlyOverAViewHoldingAFile) {
+    StartWithGuestImages({"Guest1.bmp"});
+    CImageView& view = window->View();
+    const QPoint inside = view.mapToGlobal(QPoint(10, 10));
+    const QPoint outside = window->Strip().mapToGlobal(QPoint(10, 10));
+    EXPECT_EQ(window->MakeContextMenu(outside), nullptr);
+    std::unique_ptr<QMenu> menu = window->MakeContextMenu(inside);
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << (action->isSeparator() ? "-" : action->text());
+    EXPECT_EQ(texts, QStringList({"-", "Add Guest1.bmp to Upload List", "Delete Guest1.bmp", "-"}));
+
+    window->OnCommand(CImagerDlg::kIdClearImage);
+    EXPECT_EQ(window->MakeContextMenu(inside), nullptr);
+}
+
+TEST_F(MainWindowFixture, NewPatientBecomesCurrentWithAnEmptyStrip) {
+    StartWithGuestImages({"Guest1.bmp"});
+    dialogs.newPatientIds = {QString("Anna"), QString("Anna")};
+    window->OnCommand(CImagerDlg::kIdNew);
+    EXPECT_EQ(window->windowTitle(), "Orvan - Rivuze   -  Patient ID : Anna");
+    EXPECT_EQ(settings.ReadText("CurPatId"), "Anna");
+    EXPECT_EQ(window->CurrentPatientFolder(), ImageRoot() + "/Anna");
+    EXPECT_EQ(window->Strip().GetThumbnailCount(), 0);
+    EXPECT_TRUE(window->View().FileName().isEmpty());
+    EXPECT_TRUE(QFile::exists(ImageRoot() + "/Anna/Annaset"));
+
+    window->OnCommand(CImagerDlg::kIdOpen); // cancelled: nothing changes
+    window->OnCommand(CImagerDlg::kIdNew);  // Anna again: refused
+    EXPECT_EQ(boxes.shown().last().caption, "User Account Notification!!!");
+    EXPECT_EQ(window->CurrentPatientId(), "Anna");
+}
+
+TEST_F(MainWindowFixture, SettingsDialogsAreRunAndTheirResultsTakenOver) {
+    Start();
+    dialogs.toPcModes = {1};
+    window->OnCommand(CImagerDlg::kIdToPcSettings);
+    EXPECT_EQ(window->ToPcMode(), 1);
+    window->OnCommand(CImagerDlg::kIdToPcSettings); // cancelled
+    EXPECT_EQ(window->ToPcMode(), 1);
+    window->OnCommand(CImagerDlg::kIdSettings);
+    window->OnCommand(CImagerDlg::kIdUsb);
+    window->OnCommand(CImagerDlg::kIdAbout);
+    EXPECT_EQ(dialogs.runs.mid(1), QStringList({"ToPc", "ToPc", "Settings", "Usb Guest", "About"}));
+}
+
+TEST_F(MainWindowFixture, SaveCopiesTheShownFileAndNeverOntoItself) {
+    StartWithGuestImages({"Guest1.bmp"});
+    const QString source = ImageRoot() + "/Guest/Guest1.bmp";
+    const QString copy = ProgramFolder() + "/copy.bmp";
+    dialogs.savePaths = {copy, source};
+    window->OnCommand(CImagerDlg::kIdSave);
+    window->OnCommand(CImagerDlg::kIdSave);
+    EXPECT_TRUE(QFile::exists(copy));
+    EXPECT_TRUE(QFile::exists(source));
+    EXPECT_EQ(QFileInfo(copy).size(), QFileInfo(source).size());
+}
+
+TEST_F(MainWindowFixture, ProgressBarTakesTheStatusLinePlace) {
+    Start();
+    auto* status = window->findChild<QLabel*>("idc_1004");
+    auto* progress = window->findChild<QProgressBar*>("idc_1034");
+    EXPECT_EQ(progress->maximum(), CImagerDlg::kProgressMax);
+    window->ShowProgressBar(true);
+    window->StepProgress();
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_FALSE(status->isVisible());
+    window->ShowProgressBar(false);
+    EXPECT_EQ(progress->value(), 0);
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_TRUE(status->isVisible());
+}
+
+TEST_F(MainWindowFixture, ConnectWithoutAnAddressAsksForOneAndConnects) {
+    Start();
+    // What the real dialog does on OK.
+    settings.WriteText("IPAddress", "10.0.0.5");
+    dialogs.addresses = {QString("10.0.0.5")};
+    window->OnCommand(ids::kConnect);
+    EXPECT_TRUE(dialogs.runs.contains("Connect"));
+    ASSERT_NE(socket, nullptr);
+    EXPECT_EQ(socket->Host(), "10.0.0.5");
+    EXPECT_FALSE(Button(ids::kConnect)->isEnabledTo(window.get()));
+    EXPECT_TRUE(Button(ids::kAbort)->isEnabledTo(window.get()));
+    window->OnCommand(ids::kAbort);
+    EXPECT_TRUE(Button(ids::kConnect)->isEnabled());
+    EXPECT_EQ(window->StatusText(), "Connection Aborted...");
+}
