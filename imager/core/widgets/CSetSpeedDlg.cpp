@@ -13,7 +13,7 @@ CSetSpeedDlg::CSetSpeedDlg(SettingsStore& settings, QWidget* parent)
     setWindowTitle("Set Speed...");
     dlu::SetClientSize(this, 189, 55);
     dlu::Place(new QLabel("Set the speed for download : ", this), 10, 14, 96, 8);
-    m_combo = dlu::Place(new QComboBox(this), kIdSpeed, 110, 11, 68, 100);
+    m_combo = dlu::Place(new QComboBox(this), kIdSpeed, 110, 11, 68, 14);
     speedlist::Fill(m_combo);
     auto* ok = dlu::Place(new QPushButton("OK", this), dlu::kIdOk, 74, 34, 50, 14);
     auto* cancel = dlu::Place(new QPushButton("Cancel", this), dlu::kIdCancel, 128, 34, 50, 14);

@@ -40,13 +40,13 @@ CSettingsDlg::CSettingsDlg(SettingsStore& settings, const platform::DriveScanner
     addressNote->setWordWrap(true);
     // The speed is set through Set Speed; this pair stays in the template, out of sight.
     dlu::Place(new QLabel("Select the download speed : ", this), 16, 70, 90, 8)->hide();
-    m_speed = dlu::Place(new QComboBox(this), kIdSpeed, 110, 68, 48, 100);
+    m_speed = dlu::Place(new QComboBox(this), kIdSpeed, 110, 68, 48, 14);
     speedlist::Fill(m_speed);
     m_speed->setEnabled(false);
     m_speed->hide();
     dlu::Place(new QGroupBox("Orvan Inernal Storage", this), 7, 72, 205, 68);
     dlu::Place(new QLabel("Select USB Drive", this), 16, 88, 58, 8);
-    m_driveList = dlu::Place(new QComboBox(this), kIdDrives, 76, 86, 90, 60);
+    m_driveList = dlu::Place(new QComboBox(this), kIdDrives, 76, 85, 90, 14);
     m_format = dlu::Place(new QPushButton("Format", this), kIdFormat, 170, 82, 36, 20);
     m_note = dlu::Place(new CStyledLabel(kFormatNote, this), kIdFormatNote, 14, 106, 192, 30);
     auto* ok = dlu::Place(new QPushButton("OK", this), dlu::kIdOk, 108, 146, 50, 14);

@@ -19,11 +19,11 @@ CUsbBackupDialog::CUsbBackupDialog(const QString& destination, Services services
       m_backup(*this, m_services.boxes, m_services.store), m_destination(destination) {
     setWindowTitle("USB");
     dlu::SetClientSize(this, 400, 282);
-    dlu::Place(new QLabel("Select USB Drive :", this), 7, 9, 62, 8);
-    m_driveList = dlu::Place(new QComboBox(this), kIdDrives, 70, 6, 160, 80);
+    dlu::Place(new QLabel("Select USB Drive :", this), 7, 9, 72, 8);
+    m_driveList = dlu::Place(new QComboBox(this), kIdDrives, 80, 6, 180, 14);
     m_strip = dlu::Place(new CThumbNailControl(this), kIdStrip, 7, 24, 386, 198);
-    dlu::Place(new QLabel("Destination Patient ID :", this), 7, 230, 80, 8);
-    m_destinationText = dlu::Place(new QLabel(this), kIdDestination, 88, 230, 130, 8);
+    dlu::Place(new QLabel("Destination Patient ID :", this), 7, 230, 96, 8);
+    m_destinationText = dlu::Place(new QLabel(this), kIdDestination, 104, 230, 114, 8);
     auto* change = dlu::Place(new QPushButton("Change", this), kIdChange, 222, 227, 50, 14);
     auto* selectAll = dlu::Place(new QPushButton("Select All", this), kIdSelectAll, 7, 246, 60, 14);
     auto* deselectAll =

@@ -1,0 +1,123 @@
+#include "imager/core/widgets/CFolderPicker.h"
+#include "platform/SpecialFolders.h"
+#include "tests/support/SandboxDir.h"
+#include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/widgets/ModalDialogDriver.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Variant = CFolderPicker::Variant;
+
+class FolderPicker : public ::testing::Test {
+protected:
+    FolderPicker() { QDir(m_dir.path()).mkpath("Start/Existing"); }
+    QString Start() const { return m_dir.file("Start"); }
+    QString Create(CFolderPicker& picker, const QString& name) {
+        Control<QPushButton>(picker, CFolderPicker::kIdNewFolder)->click();
+        Control<QLineEdit>(picker, CFolderPicker::kIdNewFolderName)->setText(name);
+        Control<QPushButton>(picker, CFolderPicker::kIdCreateFolder)->click();
+        return picker.Path();
+    }
+    bool RowOpen(const CFolderPicker& picker) const {
+        return !Control<QLineEdit>(picker, CFolderPicker::kIdNewFolderName)->isHidden();
+    }
+
+    SandboxDir m_dir;
+    ScriptedMessageBoxes m_boxes;
+};
+
+TEST_F(FolderPicker, OpensAtTheDesktopWhenNoFolderIsGiven) {
+    QDir().mkpath(platform::DesktopFolder());
+    CFolderPicker picker(m_boxes);
+    picker.Begin(QString());
+    EXPECT_EQ(picker.Path(), platform::DesktopFolder());
+    EXPECT_EQ(picker.windowTitle(), "Set Directory");
+    const auto labels = picker.findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0]->text(), "\nPick a Directory :");
+    picker.accept();
+    EXPECT_EQ(picker.Path(), platform::DesktopFolder());
+}
+
+TEST_F(FolderPicker, PickReturnsTheChosenFolder) {
+    CFolderPicker picker(m_boxes);
+    WhenModal<CFolderPicker>([this](CFolderPicker& shown) {
+        EXPECT_TRUE(shown.SelectFolder(Start() + "/Existing"));
+        shown.accept();
+    });
+    EXPECT_TRUE(picker.Pick(Start()));
+    EXPECT_EQ(picker.Path(), Start() + "/Existing");
+}
+
+TEST_F(FolderPicker, CancelReturnsFalse) {
+    CFolderPicker picker(m_boxes);
+    WhenModal<CFolderPicker>([](CFolderPicker& shown) { shown.reject(); });
+    EXPECT_FALSE(picker.Pick(Start()));
+}
+
+TEST_F(FolderPicker, NewFolderIsMadeInTheSelectedFolderAndSelected) {
+    for (Variant variant : {Variant::Imager, Variant::Installer}) {
+        CFolderPicker picker(m_boxes, variant);
+        picker.Begin(Start());
+        const QString name = variant == Variant::Imager ? "Scans" : "Setup";
+        EXPECT_EQ(Create(picker, name), Start() + "/" + name);
+        EXPECT_TRUE(QDir(Start() + "/" + name).exists());
+        EXPECT_FALSE(RowOpen(picker));
+        EXPECT_TRUE(Control<QPushButton>(picker, CFolderPicker::kIdNewFolder)->isEnabled());
+        EXPECT_EQ(Control<QLineEdit>(picker, CFolderPicker::kIdNewFolderName)->text(),
+                  "New Folder");
+    }
+    EXPECT_TRUE(m_boxes.shown().isEmpty());
+}
+
+TEST_F(FolderPicker, RefusedNamesLeaveTheFolderAlone) {
+    for (Variant variant : {Variant::Imager, Variant::Installer}) {
+        for (const QString name : {"Existing", "..", "a/b", ""}) {
+            m_boxes.Clear();
+            CFolderPicker picker(m_boxes, variant);
+            picker.Begin(Start());
+            EXPECT_EQ(Create(picker, name), Start()) << name.toStdString();
+            ASSERT_EQ(m_boxes.shown().size(), 1);
+            EXPECT_EQ(m_boxes.shown()[0].text, "Cannot create Folder !!!");
+            EXPECT_EQ(m_boxes.shown()[0].caption, "Error");
+            EXPECT_EQ(RowOpen(picker), variant == Variant::Imager);
+        }
+    }
+    EXPECT_EQ(QDir(Start()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Existing"});
+    EXPECT_FALSE(QDir(m_dir.file("a")).exists());
+}
+
+TEST_F(FolderPicker, JoinsWithOneSeparator) {
+    EXPECT_EQ(CFolderPicker::JoinFolder("/", "Scans"), "/Scans");
+    EXPECT_EQ(CFolderPicker::JoinFolder("/data/x", "Scans"), "/data/x/Scans");
+}
+
+TEST_F(FolderPicker, InstallerWithoutCancelEndsOnlyWithOk) {
+    CFolderPicker picker(m_boxes, Variant::Installer);
+    picker.SetCancelAllowed(false);
+    EXPECT_TRUE(Control<QPushButton>(picker, 2)->isHidden());
+    EXPECT_FALSE(Control<QPushButton>(picker, 2)->isEnabled());
+    WhenModal<CFolderPicker>([](CFolderPicker& shown) {
+        shown.reject();
+        EXPECT_TRUE(shown.isVisible());
+        shown.accept();
+    });
+    EXPECT_TRUE(picker.Pick(Start()));
+}
+
+TEST_F(FolderPicker, InstallerCancelRestoresTheStartFolder) {
+    CFolderPicker picker(m_boxes, Variant::Installer);
+    picker.Begin(Start());
+    picker.SelectFolder(Start() + "/Existing");
+    picker.reject();
+    EXPECT_EQ(picker.Path(), Start());
+}
+
+} // namespace
