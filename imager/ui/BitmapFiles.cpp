@@ -77,6 +77,20 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes) {
     return file.commit();
 }
 
+// The working file is scratch that every conversion rewrites. It is overwritten in place
+// and then cut to length: saving through a new file, or truncating to zero first, makes
+// the file system wait for the disk on every conversion. A failed write leaves no part.
+bool WriteScratchFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    if (file.write(bytes) == bytes.size() && file.resize(bytes.size()) && file.flush())
+        return true;
+    file.close();
+    file.remove();
+    return false;
+}
+
 void ClearBorder(QByteArray& raster) {
     char* pixels = raster.data();
     std::fill_n(pixels, kBottomBorderRows * kRasterWidth, '\0');
@@ -243,7 +257,7 @@ bool CPictureConverter::ConvertToWorkingFile(const QString& sourcePath, const QS
         decoded.height() > bitmap::kMaxSide)
         return false;
     const QString target = outputPath.isEmpty() ? bitmap::WorkingFilePath() : outputPath;
-    if (!bitmap::WriteWholeFile(target, bitmap::WorkingFileBytes(bitmap::ToBgr(decoded))))
+    if (!bitmap::WriteScratchFile(target, bitmap::WorkingFileBytes(bitmap::ToBgr(decoded))))
         return false;
     m_lastOutputPath = target;
     return true;
