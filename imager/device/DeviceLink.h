@@ -55,6 +55,10 @@ public:
     // One receive of at most `size` bytes into the start of the receive buffer; the
     // count or DeviceSocket::kError.
     qint64 ReceiveBytes(int size);
+    // True when `size` bytes are buffered: fixed-size replies are taken whole only.
+    bool ReplyComplete(int size) const;
+    // "Communication to Orvan is not possible..." after a reply that could not be used.
+    void ShowCommunicationError();
     void OnDeviceData();
     void SendIdentification();
     void SendCheckConnection();
@@ -102,15 +106,12 @@ private:
     void AbortConnecting();
     void ReportReconnectionFailure();
     bool CreateSocket(const char* caption);
-    // True when `size` bytes are buffered: fixed-size replies are taken whole only.
-    bool ReplyComplete(int size) const;
     void ReceiveUploadAck();
     void ReceiveIdentification();
     void ReceiveCheckConnection();
     void ReceiveSpeedReply();
     void ReceiveUnsolicited();
     void AcceptIdentity(QByteArrayView reply);
-    void ShowCommunicationError();
     void EnableItems(std::initializer_list<int> ids, bool on);
 
     platform::MessageLoop& m_loop;

@@ -8,6 +8,7 @@
 #include "imager/core/widgets/MainWindowDialogs.h"
 #include "imager/device/DeviceLink.h"
 #include "imager/device/DeviceSocket.h"
+#include "imager/device/ImageTransfers.h"
 #include "imager/ui/BitmapFiles.h"
 #include "imager/ui/Resources.h"
 #include "imager/ui/widgets/CImageView.h"
@@ -89,6 +90,7 @@ CImagerDlg::CImagerDlg(Ports ports, CImagerApp& app, QWidget* parent)
 
     m_socket = m_ports.socketFactory();
     m_link = std::make_unique<DeviceLink>(m_ports.loop, *m_socket, m_ports.boxes, *this);
+    m_transfers = std::make_unique<ImageTransfers>(*m_link, m_ports.loop, m_ports.boxes, *this);
     m_status.SetTransferQuery([this] { return m_link->TransferInProgress(); });
     m_ports.loop.AddTarget(this);
 
@@ -111,6 +113,9 @@ CImagerDlg::CImagerDlg(Ports ports, CImagerApp& app, QWidget* parent)
         {ids::kConnect, [this] { m_link->Connect(); }},
         {ids::kDisconnect, [this] { m_link->Disconnect(); }},
         {ids::kAbort, [this] { m_link->Abort(); }},
+        {ids::kDownload, [this] { m_transfers->Download(); }},
+        {ids::kUpload, [this] { m_transfers->Upload(); }},
+        {ids::kToOrvan, [this] { m_transfers->ToOrvan(); }},
     };
 }
 
@@ -118,6 +123,7 @@ CImagerDlg::~CImagerDlg() {
     m_ports.loop.KillTimer(ids::kClosingNoticeTimer);
     m_ports.loop.RemoveTarget(this);
     // The link talks to the strip, the view and the popup; it goes first.
+    m_transfers.reset();
     m_link.reset();
 }
 

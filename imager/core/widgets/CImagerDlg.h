@@ -22,6 +22,7 @@ class CIndicatorLamp;
 class CThumbNailControl;
 class DeviceLink;
 class DeviceSocket;
+class ImageTransfers;
 class MainWindowDialogs;
 class PatientStore;
 class QLabel;
@@ -113,6 +114,7 @@ public:
     CThumbnailButton* SelectedThumbnail() const { return m_selected; }
     const QString& StatusText() const { return m_status.Text(); }
     DeviceLink& Link() { return *m_link; }
+    ImageTransfers& Transfers() { return *m_transfers; }
     CImageView& View() { return *m_view; }
     CThumbNailControl& Strip() { return *m_strip; }
 
@@ -191,6 +193,8 @@ private:
     CWaitPopup m_popup;
     std::unique_ptr<DeviceSocket> m_socket;
     std::unique_ptr<DeviceLink> m_link;
+    // Download and upload; attached to the link, so made after it and gone before it.
+    std::unique_ptr<ImageTransfers> m_transfers;
     std::unique_ptr<PatientStore> m_store;
 
     QString m_imageRoot;

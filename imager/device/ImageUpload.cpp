@@ -1,0 +1,208 @@
+#include "imager/device/ImageUpload.h"
+
+#include "imager/core/CommandIds.h"
+#include "imager/device/DeviceLink.h"
+#include "imager/device/DeviceLinkHost.h"
+#include "imager/ui/BitmapFiles.h"
+
+#include <QFile>
+#include <algorithm>
+
+ImageUpload::ImageUpload(DeviceLink& link, platform::MessageLoop& loop, DeviceLinkHost& host)
+    : m_link(link), m_loop(loop), m_host(host), m_raster(bitmap::kRasterBytes, '\0') {}
+
+void ImageUpload::Reset(int firstBuffer, int lastBuffer) {
+    m_currentImage = firstBuffer;
+    m_lastBuffer = lastBuffer;
+    m_uploadIndex = -1;
+    m_chunkCounter = 0;
+    m_raster.fill('\0');
+    m_link.SetTransferInProgress(true);
+    m_link.SetCurrentOperation(DeviceLink::Operation::Uploading);
+    m_link.SetRequestedOperation(DeviceLink::Requested::Upload);
+}
+
+// ---------------------------------------------------------------------------------------
+// Set-up
+
+void ImageUpload::Upload() {
+    const int model = m_link.Identity().modelNumber;
+    const std::optional<int> start = m_host.RunUploadListDialog(model);
+    if (!start)
+        return;
+    const int count = int(m_host.UploadList().size());
+    Reset(*start, std::min(*start + count - 1, model));
+    m_loop.PostMessage(ids::WM_ON_CHECK_CONNECTION, 0);
+}
+
+void ImageUpload::ToOrvan() {
+    const QString shown = m_host.ShownFile();
+    if (shown.isEmpty()) {
+        m_host.SetStatus("Please select an image from the Thumbnail view to upload.");
+        return;
+    }
+    m_host.ShowProgressBar(true);
+    m_host.EnableItem(ids::kToOrvan, false);
+    m_host.EnableItem(ids::kAbort, true);
+    m_host.EnableItem(ids::kUpload, false);
+    m_host.EnableItem(ids::kDownload, false);
+    Reset(0, 0);
+    m_host.UploadList().append(shown);
+    m_link.SetKeepSelection(true);
+    m_loop.PostMessage(ids::WM_ON_CHECK_CONNECTION, 0);
+}
+
+void ImageUpload::StartAutomaticUpload() {
+    const QString shown = m_host.ShownFile();
+    if (!shown.isEmpty())
+        m_host.UploadList().append(shown);
+    Reset(0, 0);
+    m_loop.PostMessage(ids::WM_ON_CHECK_CONNECTION, 0);
+}
+
+void ImageUpload::StartUpload() {
+    m_link.SetCurrentOperation(DeviceLink::Operation::Uploading);
+    m_link.SetRequestedOperation(DeviceLink::Requested::Upload);
+    m_host.EnableItem(ids::kAbort, true);
+    for (int id : {ids::kUpload, ids::kDownload, ids::kToOrvan})
+        m_host.EnableItem(id, false);
+    if (!m_link.KeepSelection())
+        m_host.ClearThumbnailHighlight();
+    m_link.SetKeepSelection(false);
+    m_host.SetProgressRange(0, kChunkCount);
+    m_host.SetProgressPos(0);
+    PrepareNextUploadImage();
+}
+
+// ---------------------------------------------------------------------------------------
+// Images
+
+bool ImageUpload::LoadRaster(const QString& path) {
+    const QByteArray raster = m_host.LoadDeviceRaster(path);
+    if (raster.size() != bitmap::kRasterBytes)
+        return false;
+    m_raster = raster;
+    return true;
+}
+
+void ImageUpload::BeginImage() {
+    m_host.SetStatus("Finished processing...");
+    m_chunkCounter = 0;
+    m_host.SetProgressPos(0);
+    m_host.ShowProgressBar(true);
+    m_loop.Sleep(kPrepareBeforeMs);
+    ++m_uploadIndex;
+    m_loop.Sleep(kPrepareAfterMs);
+}
+
+void ImageUpload::OpenProgressWindow(const QString& what) {
+    if (!m_host.OpenProgressWindow("Please Wait..", DeviceLinkHost::Animation::Transfer))
+        return;
+    m_host.ShowProgressWindow();
+    m_host.SetProgressLine(1, "Please Wait.....");
+    m_host.SetProgressLine(2, "Uploading..." + what);
+    m_host.SetProgressLine(3, "This may take a few minutes.");
+    m_host.RefreshProgressWindow();
+}
+
+void ImageUpload::PrepareNextUploadImage() {
+    QStringList& list = m_host.UploadList();
+    if (list.isEmpty()) {
+        PrepareTestImage();
+        return;
+    }
+    if (m_host.IsProgressWindowOpen())
+        m_host.CloseProgressWindow();
+    m_host.ShowProgressBar(false);
+    const QString path = list.last();
+    m_host.SetStatus("Processing " + path);
+    if (!LoadRaster(path)) {
+        // The view has said why; the file's buffer is left as it is and the next goes on.
+        list.removeLast();
+        ++m_uploadIndex;
+        EndOfImage();
+        return;
+    }
+    BeginImage();
+    const QString name = path.mid(std::max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
+    OpenProgressWindow(QString::asprintf("%s to Buffer %d", qUtf8Printable(name), TargetBuffer()));
+    list.removeLast();
+    SendUploadChunk();
+}
+
+void ImageUpload::PrepareTestImage() {
+    if (m_host.IsProgressWindowOpen())
+        m_host.CloseProgressWindow();
+    const QString path = bitmap::TestImagePath();
+    QFile::remove(path);
+    bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, path);
+    m_host.ShowProgressBar(false);
+    m_host.SetStatus("Processing test image");
+    LoadRaster(path);
+    BeginImage();
+    OpenProgressWindow(QString::asprintf("Test image to Buffer %d", TargetBuffer()));
+    SendUploadChunk();
+}
+
+// ---------------------------------------------------------------------------------------
+// Chunks
+
+void ImageUpload::SendUploadChunk() {
+    if (m_chunkCounter >= kChunkCount)
+        return;
+    m_link.SetPendingCommand(DeviceLink::Pending::UploadChunk);
+    m_link.SendFrame(FrameCodec::UploadChunkPayload(TargetBuffer(), m_chunkCounter, m_raster));
+    m_host.SetSecondStatus("Sending data");
+}
+
+void ImageUpload::ProcessUploadAck(QByteArrayView reply) {
+    m_link.WriteTransferLog("ProcessSendImgDataToOrvan\r\n");
+    m_host.SetSecondStatus(QString::asprintf(
+        "Sending %d of %d", m_uploadIndex + m_lastBuffer - m_currentImage, m_lastBuffer + 1));
+    const bool accepted = !reply.isEmpty() && reply[0] == FrameCodec::kChunkMarker;
+    if (accepted)
+        m_host.StepProgress();
+    ++m_chunkCounter;
+    SendUploadChunk();
+    if (!accepted)
+        m_host.SetSecondStatus("Received error");
+    // A refused last chunk ends the image as well; nothing would answer after it.
+    if (m_chunkCounter >= kChunkCount)
+        EndOfImage();
+}
+
+void ImageUpload::EndOfImage() {
+    if (m_currentImage >= m_lastBuffer) {
+        FinishUpload();
+        return;
+    }
+    ++m_currentImage;
+    PrepareNextUploadImage();
+}
+
+void ImageUpload::FinishUpload() {
+    m_host.ShowProgressBar(false);
+    m_host.CloseProgressWindow();
+    m_link.SetCurrentOperation(DeviceLink::Operation::Idle);
+    m_host.EnableItem(ids::kAbort, false);
+    for (int id : {ids::kUpload, ids::kDownload, ids::kToOrvan})
+        m_host.EnableItem(id, true);
+    m_host.SetStatus("Finished Uploading");
+    m_link.SetPendingCommand(DeviceLink::Pending::None);
+    m_host.SetSecondStatus("Finished Uploading..");
+}
+
+void ImageUpload::AbortUpload() {
+    m_link.SendFrame(FrameCodec::UploadAbortPayload(m_uploadIndex - m_currentImage + m_lastBuffer));
+    m_link.SetTransferInProgress(false);
+    m_lastBuffer = m_link.Identity().modelNumber;
+    m_currentImage = 0;
+    m_chunkCounter = 0;
+    m_raster.fill('\0');
+    m_link.SetPendingCommand(DeviceLink::Pending::None);
+    m_host.ShowProgressBar(false);
+    for (int id : {ids::kDownload, ids::kUpload, ids::kToOrvan})
+        m_host.EnableItem(id, true);
+    m_host.CloseProgressWindow();
+    m_host.SetStatus("Uploading aborted by user....");
+}
