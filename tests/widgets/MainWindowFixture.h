@@ -16,7 +16,8 @@
 #include <memory>
 
 // The main window over a fresh settings store and program folder, with the virtual
-// clock, scripted boxes and dialogs and a fake controller socket. Never shown on a real
+// clock, scripted boxes and dialogs and a fake controller socket (or, end to end, the
+// real loop and socket). Never shown on a real
 // screen: tests run offscreen.
 class MainWindowFixture : public ::testing::Test {
 protected:
@@ -36,17 +37,21 @@ protected:
 
     // Process start and the window's start-up, then whatever it posted.
     void Start() {
-        app = std::make_unique<CImagerApp>(settings, boxes);
-        ASSERT_TRUE(app->Start(ProgramFolder() + "/Orvan-Rivuze", QSize(1280, 1024)));
         auto sockets = [this] {
             auto made = std::make_unique<FakeDeviceSocket>();
             socket = made.get();
             return made;
         };
-        window = std::make_unique<CImagerDlg>(
-            CImagerDlg::Ports{loop, boxes, dialogs, settings, sockets}, *app);
-        window->Startup();
+        Start(loop, sockets);
         loop.Drain();
+    }
+    // The same over another loop and socket (the real ones, end to end).
+    void Start(platform::MessageLoop& messageLoop, CImagerDlg::SocketFactory sockets) {
+        app = std::make_unique<CImagerApp>(settings, boxes);
+        ASSERT_TRUE(app->Start(ProgramFolder() + "/Orvan-Rivuze", QSize(1280, 1024)));
+        window = std::make_unique<CImagerDlg>(
+            CImagerDlg::Ports{messageLoop, boxes, dialogs, settings, std::move(sockets)}, *app);
+        window->Startup();
     }
 
     // A first run whose start-up Open chooses Guest, with small pictures in Guest's folder.
