@@ -296,7 +296,11 @@ void ImageDownload::StoreImageLine(const char* pixels) {
     m_host.StepProgress();
 
     const bool imageEnded = m_lineCounter >= kLinesPerImage;
-    if (imageEnded) {
+    if (!imageEnded) {
+        // The timeout measures the silence since the last line, not the length of an
+        // image: a slow image is never requested a second time while it still flows.
+        m_loop.SetTimer(ids::kDownloadTimer, kLineTimeoutMs);
+    } else {
         m_loop.KillTimer(ids::kDownloadTimer);
         m_host.SetProgressPos(0);
         if (m_host.IsProgressWindowOpen())

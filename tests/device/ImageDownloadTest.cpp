@@ -1,0 +1,296 @@
+#include "tests/device/TransferFixture.h"
+
+namespace {
+
+using namespace ids;
+using Operation = DeviceLink::Operation;
+using Pending = DeviceLink::Pending;
+
+class ImageDownloadTest : public TransferFixture {
+protected:
+    void SetUp() override { Identified("5520cc"); }
+    QString Log() const { return QString::fromLatin1(ReadAll(link.Log().TextLogPath())); }
+};
+
+struct Placement {
+    int line;
+    int offset;
+};
+class LinePlacement : public ImageDownloadTest, public testing::WithParamInterface<Placement> {};
+
+TEST_P(LinePlacement, LineLandsAtItsRowAndColumn) {
+    EXPECT_EQ(ImageDownload::LineOffset(GetParam().line), GetParam().offset);
+    StartDownload(0, 0);
+    const QByteArray pixels(128, '\x5A');
+    socket.Feed(FramedLine(GetParam().line, pixels));
+    // The last line ends the image, which is saved and cleared: the offset alone tells.
+    if (GetParam().line == 3455)
+        return;
+    EXPECT_EQ(download().Raster().mid(GetParam().offset, 128), pixels);
+    EXPECT_EQ(download().Raster().count('\x5A'), 128);
+    EXPECT_EQ(download().LineCounter(), GetParam().line + 1);
+}
+INSTANTIATE_TEST_SUITE_P(Lines, LinePlacement,
+                         testing::Values(Placement{0, 575 * 768}, Placement{5, 575 * 768 + 640},
+                                         Placement{6, 574 * 768}, Placement{3454, 512},
+                                         Placement{3455, 640}));
+
+struct BadPacket {
+    const char* name;
+    QByteArray packet;
+    const char* logLine;
+};
+class RejectedLine : public ImageDownloadTest, public testing::WithParamInterface<BadPacket> {};
+
+TEST_P(RejectedLine, IsLoggedNotStoredAndReported) {
+    link.Log().SetOn(true);
+    StartDownload(0, 0);
+    socket.Feed(GetParam().packet);
+    EXPECT_TRUE(Log().endsWith(GetParam().logLine)) << Log().toStdString();
+    EXPECT_EQ(download().Raster().count('\0'), bitmap::kRasterBytes);
+    EXPECT_EQ(boxes.LastText(), "Communication to Orvan is not possible...");
+    EXPECT_EQ(link.RetryCount(), 0);
+    // The download goes on with the next packet.
+    socket.Feed(FramedLine(0, QByteArray(128, '\x11')));
+    EXPECT_EQ(download().LineCounter(), 1);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Packets, RejectedLine,
+    testing::Values(BadPacket{"BadCheckByte",
+                              QByteArray::fromHex("3c01024e") + QByteArray(128, '\1'),
+                              "Checksum is incorrect.\r\n"},
+                    BadPacket{"LineBeyondTheImage",
+                              TransferFixture::FramedLine(3456, QByteArray(128, '\1')),
+                              "Line Number is incorrect.\r\n"},
+                    BadPacket{"NoHeader", QByteArray(132, '\1'), "Header is incorrect.\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ImageDownloadTest, SplitLineIsReassembledWithItsLogLines) {
+    link.Log().SetOn(true);
+    StartDownload(0, 0);
+    const QByteArray packet = FramedLine(0x102, QByteArray(128, '\x33'));
+    socket.Feed(packet.first(100));
+    EXPECT_EQ(download().CarryOverCount(), 100);
+    EXPECT_EQ(socket.BytesAvailable(), 0);
+    socket.Feed(packet.sliced(100));
+    EXPECT_EQ(download().CarryOverCount(), 0);
+    EXPECT_EQ(download().Raster().mid(ImageDownload::LineOffset(0x102), 128), packet.sliced(4));
+    EXPECT_TRUE(Log().endsWith("Recvd1:100, 0x3c, 0x01, 0x02, 0x4f, Line: 0\r\n"
+                               "Marker at 0, Back Buffer Count: 0\r\n"
+                               "Recvd2:32, 0x3c, 0x01, 0x02, 0x4f, Line: 0\r\n"))
+        << Log().toStdString();
+}
+
+TEST_F(ImageDownloadTest, BytesBeforeTheFirstMarkerAreDropped) {
+    StartDownload(0, 0);
+    const QByteArray packet = FramedLine(7, QByteArray(128, '\x44'));
+    socket.Feed("xyz" + packet.first(40));
+    EXPECT_EQ(download().CarryOverCount(), 40);
+    socket.Feed(packet.sliced(40));
+    EXPECT_EQ(download().Raster().mid(ImageDownload::LineOffset(7), 128), packet.sliced(4));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_F(ImageDownloadTest, RangeIsSavedAsNumberedImagesAndTheCounterKept) {
+    host.suffixCounter = 7;
+    StartDownload(2, 4);
+    for (int buffer = 2; buffer <= 4; ++buffer)
+        FeedFramedImage(buffer);
+    const QStringList names{"Anna8.bmp", "Anna9.bmp", "Anna10.bmp"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ReadAll(PatientFile(names[i])), ExpectedFile(2 + i)) << names[i].toStdString();
+    EXPECT_EQ(CounterFile(), "10");
+    EXPECT_EQ(host.thumbnails,
+              QStringList({PatientFile(names[0]), PatientFile(names[1]), PatientFile(names[2])}));
+    EXPECT_EQ(host.shownFile, PatientFile("Anna10.bmp"));
+    EXPECT_EQ(ImageRequests(), (QList<std::pair<int, int>>{{2, 0}, {3, 0}, {4, 0}}));
+    EXPECT_EQ(host.status, "Finished downloading");
+    EXPECT_EQ(link.CurrentOperation(), Operation::Idle);
+    EXPECT_EQ(link.PendingCommand(), Pending::None);
+    EXPECT_FALSE(loop.IsTimerRunning(kDownloadTimer));
+    EXPECT_TRUE(host.IsEnabled(kDownload));
+    EXPECT_FALSE(host.popupOpen);
+}
+
+TEST_F(ImageDownloadTest, CounterIsWrittenAfterEverySavedImage) {
+    host.suffixCounter = 7;
+    StartDownload(2, 4);
+    FeedFramedImage(2);
+    EXPECT_EQ(CounterFile(), "8");
+    FeedFramedImage(3, 0, 100);
+    EXPECT_EQ(CounterFile(), "8");
+}
+
+TEST_F(ImageDownloadTest, AbortMidImageKeepsSavedImagesAndWritesTheCounter) {
+    host.suffixCounter = 7;
+    StartDownload(2, 4);
+    FeedFramedImage(2);
+    FeedFramedImage(3, 0, 50);
+    loop.PostMessage(WM_ON_DEVICE_ABORT, 0);
+    loop.Drain();
+    EXPECT_EQ(host.popupLines[2], "Aborting download...");
+    // The receiver notices the abort at its next short read.
+    socket.Feed(FramedLine(50, QByteArray(128, '\1')).first(60));
+    EXPECT_EQ(host.status, "Download aborted by user....");
+    EXPECT_EQ(ReadAll(PatientFile("Anna8.bmp")), ExpectedFile(2));
+    EXPECT_FALSE(QFile::exists(PatientFile("Anna9.bmp")));
+    EXPECT_EQ(CounterFile(), "8");
+    EXPECT_FALSE(link.TransferInProgress());
+    EXPECT_EQ(link.CurrentOperation(), Operation::Idle);
+    EXPECT_FALSE(loop.IsTimerRunning(kDownloadTimer));
+    EXPECT_TRUE(host.IsEnabled(kDownload));
+    EXPECT_FALSE(host.progressBarShown);
+}
+
+TEST_F(ImageDownloadTest, StalledLinesAreRequestedAgainEightTimesThenAborted) {
+    host.suffixCounter = 3;
+    StartDownload(0, 1);
+    FeedFramedImage(0);
+    FeedFramedImage(1, 0, 700);
+    const qsizetype before = ImageRequests().size();
+    for (int retry = 1; retry <= DeviceLink::kRetryLimit; ++retry) {
+        loop.Advance(ImageDownload::kLineTimeoutMs);
+        EXPECT_EQ(host.secondStatus, "Download timeout........");
+        EXPECT_EQ(ImageRequests().last(), std::make_pair(1, 700)) << retry;
+    }
+    EXPECT_EQ(ImageRequests().size(), before + DeviceLink::kRetryLimit);
+    loop.Advance(ImageDownload::kLineTimeoutMs);
+    EXPECT_EQ(host.secondStatus, "Cannot download the image properly...So aborting...");
+    EXPECT_TRUE(host.timedStatuses.contains("Cannot download the image properly...So aborting..."));
+    EXPECT_EQ(host.status, "Download aborted by user....");
+    EXPECT_EQ(CounterFile(), "4");
+    EXPECT_EQ(link.CurrentOperation(), Operation::Idle);
+    EXPECT_FALSE(loop.IsTimerRunning(kDownloadTimer));
+    loop.Advance(10 * ImageDownload::kLineTimeoutMs);
+    EXPECT_EQ(ImageRequests().size(), before + DeviceLink::kRetryLimit);
+}
+
+TEST_F(ImageDownloadTest, ALineBeforeTheTimeoutResetsTheRetries) {
+    StartDownload(0, 0);
+    loop.Advance(ImageDownload::kLineTimeoutMs);
+    EXPECT_EQ(link.RetryCount(), 1);
+    socket.Feed(FramedLine(0, QByteArray(128, '\1')));
+    EXPECT_EQ(link.RetryCount(), 0);
+}
+
+TEST_F(ImageDownloadTest, PeerClosingMidImageAbortsAndKeepsTheCounter) {
+    host.suffixCounter = 1;
+    StartDownload(0, 2);
+    FeedFramedImage(0);
+    FeedFramedImage(1, 0, 10);
+    socket.PeerClose();
+    EXPECT_EQ(CounterFile(), "2");
+    EXPECT_TRUE(QFile::exists(PatientFile("Anna2.bmp")));
+    EXPECT_TRUE(host.IsEnabled(kConnect));
+    EXPECT_FALSE(loop.IsTimerRunning(kDownloadTimer));
+}
+
+TEST_F(ImageDownloadTest, BackupPatientIsRefusedBeforeAnythingIsSent) {
+    const Operation before = link.CurrentOperation();
+    host.patientId = "Backup\\Smith";
+    host.downloadChoice = DeviceLinkHost::DownloadChoice{1, 1, host.patientFolder};
+    transfers.Download();
+    loop.Drain();
+    EXPECT_EQ(boxes.LastText(), "Images cannot be downloaded into a backup patient.\n"
+                                "Please open or create a patient first.");
+    EXPECT_EQ(boxes.shown().last().caption, "Alert");
+    link.SetPendingCommand(Pending::None);
+    socket.Feed("Z~=\x15");
+    loop.Drain();
+    EXPECT_EQ(boxes.shown().size(), 2);
+    EXPECT_TRUE(socket.Sent().isEmpty());
+    EXPECT_EQ(link.CurrentOperation(), before);
+    EXPECT_FALSE(link.TransferInProgress());
+}
+
+TEST_F(ImageDownloadTest, RefusedCounterLeavesEverythingAsItWas) {
+    const Operation before = link.CurrentOperation();
+    host.suffixCounter.reset();
+    host.downloadChoice = DeviceLinkHost::DownloadChoice{1, 1, host.patientFolder};
+    transfers.Download();
+    loop.Drain();
+    EXPECT_TRUE(socket.Sent().isEmpty());
+    EXPECT_EQ(link.CurrentOperation(), before);
+    EXPECT_FALSE(QFile::exists(PatientFile("Annaset")));
+}
+
+TEST_F(ImageDownloadTest, SendKeyDownloadCannotBeAbortedBeforeItsFirstImage) {
+    host.toPcMode = 1;
+    host.suffixCounter = 0;
+    link.SetPendingCommand(Pending::None);
+    socket.Feed("Z~=\x15");
+    EXPECT_EQ(socket.Sent().size(), 1); // the speed command, no check connection
+    EXPECT_EQ(download().LastBuffer(), 31);
+    socket.Feed(QByteArray::fromHex("3e0001"));
+    loop.Drain();
+    FeedFramedImage(0, 0, 20);
+    link.Abort();
+    EXPECT_FALSE(host.IsEnabled(kAbort));
+    EXPECT_TRUE(link.TransferInProgress());
+    FeedFramedImage(0, 20);
+    EXPECT_TRUE(QFile::exists(PatientFile("Anna1.bmp")));
+    EXPECT_FALSE(download().AutomaticDownloadPending());
+    link.Abort();
+    EXPECT_EQ(host.status, "Download aborted by user....");
+    EXPECT_EQ(CounterFile(), "1");
+}
+
+TEST_F(ImageDownloadTest, SendKeyWithImageOnScreenModeFetchesBufferZeroOnly) {
+    host.toPcMode = 0;
+    link.SetPendingCommand(Pending::None);
+    socket.Feed("Z~=\x15");
+    socket.Feed(QByteArray::fromHex("3e0001"));
+    loop.Drain();
+    FeedFramedImage(0);
+    EXPECT_EQ(host.status, "Finished downloading");
+    EXPECT_EQ(ImageRequests(), (QList<std::pair<int, int>>{{0, 0}}));
+}
+
+class RawDownloadTest : public TransferFixture {
+protected:
+    static QByteArray Header(int line) { return FramedLine(line, {}); }
+};
+
+TEST_F(RawDownloadTest, StreamedLinesHaveOneHeaderPerImage) {
+    Identified("551000");
+    StartDownload(1, 1);
+    const QByteArray raster = orvansim::PatternRaster(1);
+    socket.Feed(Header(0));
+    for (int line = 0; line < orvansim::kLinesPerImage; ++line)
+        socket.Feed(raster.mid(orvansim::LineOffset(line), 128));
+    EXPECT_EQ(ReadAll(PatientFile("Anna1.bmp")), ExpectedFile(1));
+    EXPECT_EQ(host.status, "Finished downloading");
+}
+
+TEST_F(RawDownloadTest, PacedModelsRequestEveryLinesPerRequestAndRefetchABadImage) {
+    Identified("552000");
+    host.downloadSpeed = 1000;
+    host.downloadChoice = DeviceLinkHost::DownloadChoice{1, 1, host.patientFolder};
+    transfers.Download();
+    CheckConnectionAnswered();
+    socket.Feed(QByteArray::fromHex("3e03e8"));
+    loop.Drain();
+    const QByteArray raster = orvansim::PatternRaster(0);
+    const auto feedLine = [&](int line, char marker) {
+        QByteArray header = Header(line);
+        header[0] = marker;
+        socket.Feed(header + raster.mid(orvansim::LineOffset(line), 128));
+    };
+    for (int line = 0; line < 1000; ++line)
+        feedLine(line, '<');
+    EXPECT_EQ(ImageRequests(), (QList<std::pair<int, int>>{{0, 0}, {0, 1000}}));
+    EXPECT_GE(loop.SleptMs(), 1000 * ImageDownload::kRawHeaderPaceMs);
+    // A line without its marker spoils the image: it is fetched again once complete.
+    feedLine(1000, 'x');
+    loop.Advance(ImageDownload::kLineTimeoutMs);
+    for (int line = 1000; line < orvansim::kLinesPerImage; ++line)
+        feedLine(line, '<');
+    EXPECT_FALSE(QFile::exists(PatientFile("Anna1.bmp")));
+    EXPECT_EQ(ImageRequests().last(), std::make_pair(0, 0));
+    for (int line = 0; line < orvansim::kLinesPerImage; ++line)
+        feedLine(line, '<');
+    EXPECT_EQ(ReadAll(PatientFile("Anna1.bmp")), ExpectedFile(0));
+    EXPECT_FALSE(QFile::exists(PatientFile("Anna2.bmp")));
+}
+
+} // namespace
