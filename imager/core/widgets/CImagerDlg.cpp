@@ -184,7 +184,9 @@ void CImagerDlg::CreateControls() {
     AddButton(kIdSetDir, "SetDir", 0, 399, 16, 14, false);
     AddButton(kIdClearImage, "ClearImage", 0, 399, 16, 14, false);
     AddButton(kIdToPcSettings, "Upload", 0, 399, 16, 14, false);
-    dlu::Place(new QLabel("Orvan - Rivuze 4.0", this), 5, 373, 50, 8);
+    // The version label may run past its template width: nothing lies to its right.
+    auto* version = dlu::Place(new QLabel("Orvan - Rivuze 4.0", this), 5, 373, 50, 8);
+    version->resize(std::max(version->width(), version->sizeHint().width()), version->height());
 }
 
 void CImagerDlg::SetToolTips() {
