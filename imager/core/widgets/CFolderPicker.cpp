@@ -85,6 +85,7 @@ void CFolderPicker::SetCancelAllowed(bool allowed) {
     m_cancel->setEnabled(m_cancelAllowed);
     auto* grid = static_cast<QGridLayout*>(layout());
     // OK takes Cancel's place; the frame can be neither resized nor closed.
+    grid->removeWidget(m_ok);
     grid->addWidget(m_ok, 3, m_cancelAllowed ? 1 : 2);
     setWindowFlag(Qt::WindowCloseButtonHint, m_cancelAllowed);
     setWindowFlag(Qt::WindowSystemMenuHint, m_cancelAllowed);

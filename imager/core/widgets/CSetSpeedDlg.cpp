@@ -2,6 +2,7 @@
 
 #include "imager/core/SettingsStore.h"
 #include "imager/core/widgets/SpeedList.h"
+#include "imager/core/widgets/TemplateFont.h"
 #include "imager/ui/widgets/DialogUnits.h"
 
 #include <QComboBox>
@@ -10,6 +11,7 @@
 
 CSetSpeedDlg::CSetSpeedDlg(SettingsStore& settings, QWidget* parent)
     : QDialog(parent), m_settings(settings) {
+    UseTemplateFont(this);
     setWindowTitle("Set Speed...");
     dlu::SetClientSize(this, 189, 55);
     dlu::Place(new QLabel("Set the speed for download : ", this), 10, 14, 96, 8);

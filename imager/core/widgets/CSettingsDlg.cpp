@@ -2,6 +2,7 @@
 
 #include "imager/core/SettingsStore.h"
 #include "imager/core/widgets/SpeedList.h"
+#include "imager/core/widgets/TemplateFont.h"
 #include "imager/ui/UsbBackup.h"
 #include "imager/ui/widgets/CStyledLabel.h"
 #include "imager/ui/widgets/CUsbBackupDialog.h"
@@ -25,6 +26,7 @@ const QString kFormatNote =
 CSettingsDlg::CSettingsDlg(SettingsStore& settings, const platform::DriveScanner& drives,
                            platform::MessageBoxes& boxes, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_drives(drives), m_boxes(boxes) {
+    UseTemplateFont(this);
     setWindowTitle("Settings...");
     dlu::SetClientSize(this, 219, 166);
     dlu::Place(new QGroupBox("IP Settings", this), 7, 5, 205, 62);
@@ -44,11 +46,11 @@ CSettingsDlg::CSettingsDlg(SettingsStore& settings, const platform::DriveScanner
     speedlist::Fill(m_speed);
     m_speed->setEnabled(false);
     m_speed->hide();
-    dlu::Place(new QGroupBox("Orvan Inernal Storage", this), 7, 72, 205, 68);
-    dlu::Place(new QLabel("Select USB Drive", this), 16, 88, 58, 8);
-    m_driveList = dlu::Place(new QComboBox(this), kIdDrives, 76, 85, 90, 14);
+    dlu::Place(new QGroupBox("Orvan Inernal Storage", this), 7, 72, 205, 70);
+    dlu::Place(new QLabel("Select USB Drive", this), 14, 88, 64, 8);
+    m_driveList = dlu::Place(new QComboBox(this), kIdDrives, 80, 85, 86, 14);
     m_format = dlu::Place(new QPushButton("Format", this), kIdFormat, 170, 82, 36, 20);
-    m_note = dlu::Place(new CStyledLabel(kFormatNote, this), kIdFormatNote, 14, 106, 192, 30);
+    m_note = dlu::Place(new CStyledLabel(kFormatNote, this), kIdFormatNote, 14, 105, 192, 34);
     auto* ok = dlu::Place(new QPushButton("OK", this), dlu::kIdOk, 108, 146, 50, 14);
     auto* cancel = dlu::Place(new QPushButton("Cancel", this), dlu::kIdCancel, 162, 146, 50, 14);
     ok->setDefault(true);

@@ -1,6 +1,7 @@
 #include "imager/core/widgets/CToPcSettingsDlg.h"
 
 #include "imager/core/SettingsStore.h"
+#include "imager/core/widgets/TemplateFont.h"
 #include "imager/ui/widgets/DialogUnits.h"
 
 #include <QButtonGroup>
@@ -11,6 +12,7 @@
 
 CToPcSettingsDlg::CToPcSettingsDlg(SettingsStore& settings, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_modes(new QButtonGroup(this)) {
+    UseTemplateFont(this);
     setWindowTitle("To PC Settings");
     dlu::SetClientSize(this, 211, 124);
     auto* question = dlu::Place(new QLabel("Choose the mode of download for the PC  when  ' TO "
@@ -19,13 +21,13 @@ CToPcSettingsDlg::CToPcSettingsDlg(SettingsStore& settings, QWidget* parent)
                                 10, 8, 191, 18);
     question->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     question->setWordWrap(true);
-    dlu::Place(new QGroupBox("Mode of Download", this), 10, 30, 191, 52);
+    dlu::Place(new QGroupBox("Mode of Download", this), 6, 30, 199, 52);
     m_modes->addButton(dlu::Place(new QRadioButton("Download the image on the screen", this),
-                                  kIdScreenImage, 20, 44, 170, 10),
+                                  kIdScreenImage, 11, 44, 192, 10),
                        0);
     m_modes->addButton(
         dlu::Place(new QRadioButton("Download all the images in the XRay Controller", this),
-                   kIdAllImages, 20, 62, 170, 10),
+                   kIdAllImages, 11, 62, 192, 10),
         1);
     dlu::Place(new QLabel("Orvan - Rivuze 3.0", this), 10, 104, 70, 8);
     auto* ok = dlu::Place(new QPushButton("OK", this), dlu::kIdOk, 96, 102, 50, 14);
