@@ -8,6 +8,7 @@
 #include "tests/support/ScriptedMainWindowDialogs.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/VirtualMessageLoop.h"
+#include "tests/widgets/ModalDialogDriver.h"
 
 #include <QDir>
 #include <QImage>
@@ -69,9 +70,7 @@ protected:
         ASSERT_TRUE(picture.save(path, "BMP")) << path.toStdString();
     }
 
-    QPushButton* Button(int id) const {
-        return window->findChild<QPushButton*>(QStringLiteral("idc_%1").arg(id));
-    }
+    QPushButton* Button(int id) const { return Control<QPushButton>(*window, id); }
     int SelectedIndex() const {
         return window->SelectedThumbnail() ? window->SelectedThumbnail()->Index() : -1;
     }

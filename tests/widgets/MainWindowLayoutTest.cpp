@@ -4,14 +4,14 @@
 #include <QAbstractButton>
 
 namespace {
-struct Control {
+struct TemplateControl {
     int id;
     const char* text; // buttons only
     int x, y, w, h;
     bool shown;
 };
 // The window's template: every control at its dialog-unit rectangle.
-const Control kControls[] = {
+const TemplateControl kControls[] = {
     {32781, "&New", 22, 392, 50, 14, true},
     {32774, "Open", 85, 392, 50, 14, true},
     {1099, "USB", 168, 392, 50, 14, true},
@@ -42,8 +42,8 @@ const Control kControls[] = {
 TEST_F(MainWindowFixture, EveryControlSitsAtItsTemplateRectangle) {
     Start();
     EXPECT_EQ(window->size(), QSize(1022, 700));
-    for (const Control& c : kControls) {
-        auto* control = window->findChild<QWidget*>(dlu::ObjectName(c.id));
+    for (const TemplateControl& c : kControls) {
+        auto* control = Control<QWidget>(*window, c.id);
         ASSERT_NE(control, nullptr) << c.id;
         EXPECT_EQ(control->geometry(), dlu::Rect(c.x, c.y, c.w, c.h)) << c.id;
         EXPECT_EQ(control->isVisible(), c.shown) << c.id;
@@ -52,7 +52,7 @@ TEST_F(MainWindowFixture, EveryControlSitsAtItsTemplateRectangle) {
         }
     }
     // The view keeps its corner and takes the device raster's size.
-    auto* view = window->findChild<QWidget*>(dlu::ObjectName(1003));
+    auto* view = Control<QWidget>(*window, 1003);
     EXPECT_EQ(view->geometry(), QRect(dlu::X(158), dlu::Y(12), 768, 576));
 }
 
@@ -65,6 +65,6 @@ TEST_F(MainWindowFixture, ToolTipsFollowTheirControls) {
         {1092, "Connection Indicator."},
     };
     for (const auto& [id, tip] : tips)
-        EXPECT_EQ(window->findChild<QWidget*>(dlu::ObjectName(id))->toolTip(), tip) << id;
-    EXPECT_TRUE(window->findChild<QWidget*>(dlu::ObjectName(1002))->toolTip().isEmpty());
+        EXPECT_EQ(Control<QWidget>(*window, id)->toolTip(), tip) << id;
+    EXPECT_TRUE(Control<QWidget>(*window, 1002)->toolTip().isEmpty());
 }

@@ -182,7 +182,7 @@ TEST_F(MainWindowFixture, CloseEndsTheRunWithCodeZero) {
 
 TEST_F(MainWindowFixture, StatusTextResetsAfterTenSecondsButStaysDuringATransfer) {
     Start();
-    auto* label = window->findChild<QLabel*>("idc_1004");
+    auto* label = Control<QLabel>(*window, 1004);
     window->SetStatus("Connected to 10.0.0.5");
     EXPECT_EQ(label->text(), "Connected to 10.0.0.5");
     loop.Advance(StatusLine::kResetMs);
@@ -255,8 +255,8 @@ TEST_F(MainWindowFixture, SaveCopiesTheShownFileAndNeverOntoItself) {
 
 TEST_F(MainWindowFixture, ProgressBarTakesTheStatusLinePlace) {
     Start();
-    auto* status = window->findChild<QLabel*>("idc_1004");
-    auto* progress = window->findChild<QProgressBar*>("idc_1034");
+    auto* status = Control<QLabel>(*window, 1004);
+    auto* progress = Control<QProgressBar>(*window, 1034);
     EXPECT_EQ(progress->maximum(), CImagerDlg::kProgressMax);
     window->ShowProgressBar(true);
     window->StepProgress();

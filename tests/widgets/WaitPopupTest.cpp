@@ -1,6 +1,7 @@
 #include "imager/ui/widgets/CWaitPopup.h"
 #include "imager/ui/widgets/ClipAnimation.h"
 #include "tests/support/VirtualMessageLoop.h"
+#include "tests/widgets/ModalDialogDriver.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -15,9 +16,7 @@ struct PopupFixture : ::testing::Test {
 
     PopupFixture() { owner.show(); }
 
-    template <typename W> W* Child(int id) const {
-        return popup.Window()->findChild<W*>(QStringLiteral("idc_%1").arg(id));
-    }
+    template <typename W> W* Child(int id) const { return Control<W>(*popup.Window(), id); }
 };
 
 } // namespace

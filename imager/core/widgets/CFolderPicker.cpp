@@ -41,23 +41,23 @@ CFolderPicker::CFolderPicker(platform::MessageBoxes& boxes, Variant variant, QWi
     m_model->setReadOnly(true);
 
     m_tree = new QTreeView(this);
-    m_tree->setObjectName(dlu::ObjectName(kIdTree));
+    dlu::SetControlId(m_tree, kIdTree);
     m_tree->setModel(m_model);
     for (int column = 1; column < m_model->columnCount(); ++column)
         m_tree->hideColumn(column);
     m_tree->header()->hide();
     m_newFolder = new QPushButton("New Folder", this);
-    m_newFolder->setObjectName(dlu::ObjectName(kIdNewFolder));
+    dlu::SetControlId(m_newFolder, kIdNewFolder);
     m_newFolderName = new QLineEdit(kNewFolderName, this);
-    m_newFolderName->setObjectName(dlu::ObjectName(kIdNewFolderName));
+    dlu::SetControlId(m_newFolderName, kIdNewFolderName);
     m_newFolderName->setFrame(variant == Variant::Installer);
     m_createFolder = new QPushButton("Create Folder", this);
-    m_createFolder->setObjectName(dlu::ObjectName(kIdCreateFolder));
+    dlu::SetControlId(m_createFolder, kIdCreateFolder);
     m_ok = new QPushButton("OK", this);
-    m_ok->setObjectName(dlu::ObjectName(dlu::kIdOk));
+    dlu::SetControlId(m_ok, dlu::kIdOk);
     m_ok->setDefault(true);
     m_cancel = new QPushButton("Cancel", this);
-    m_cancel->setObjectName(dlu::ObjectName(dlu::kIdCancel));
+    dlu::SetControlId(m_cancel, dlu::kIdCancel);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(kTitle, this), 0, 0, 1, 3);

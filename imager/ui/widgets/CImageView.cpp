@@ -10,7 +10,7 @@ const QColor kEmptyGrey(128, 128, 128);
 
 CImageView::CImageView(platform::MessageBoxes& boxes, QWidget* parent)
     : QWidget(parent), m_holder(boxes) {
-    SetControlId(this, kControlId);
+    dlu::SetControlId(this, kControlId);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 

@@ -1,5 +1,6 @@
 #include "imager/ui/widgets/CWaitPopup.h"
 
+#include "imager/core/CommandIds.h"
 #include "imager/ui/widgets/ClipAnimation.h"
 #include "imager/ui/widgets/ControlId.h"
 
@@ -51,7 +52,7 @@ bool CWaitPopup::Open(QWidget* owner, const QString& title, int animationId, boo
     const int lineIds[3] = {kLine1Id, kLine2Id, kLine3Id};
     for (int i = 0; i < 3; ++i) {
         m_lines[i] = new QLabel(m_window);
-        SetControlId(m_lines[i], lineIds[i]);
+        dlu::SetControlId(m_lines[i], lineIds[i]);
         m_lines[i]->setTextFormat(Qt::PlainText);
         m_lines[i]->setWordWrap(false);
         m_lines[i]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -59,17 +60,17 @@ bool CWaitPopup::Open(QWidget* owner, const QString& title, int animationId, boo
         m_lines[i]->setGeometry(Span(110, 20 + 30 * i, 320, 35 + 30 * i));
     }
     m_animation = new ClipAnimation(m_window);
-    SetControlId(m_animation, kAnimationId);
+    dlu::SetControlId(m_animation, kAnimationId);
     m_animation->setGeometry(Span(20, 30, 100, 100));
 
     m_abort = new QPushButton(QStringLiteral("Abort"), m_window);
-    SetControlId(m_abort, kAbortId);
+    dlu::SetControlId(m_abort, kAbortId);
     m_abort->setDefault(true);
     m_abort->setGeometry(Span(230, 130, 290, 150));
     connect(m_abort, &QPushButton::clicked, this, &CWaitPopup::OnAbort);
 
     m_separator = new QWidget(m_window);
-    SetControlId(m_separator, kSeparatorId);
+    dlu::SetControlId(m_separator, kSeparatorId);
     QPalette grey = m_separator->palette();
     grey.setColor(QPalette::Window, grey.color(QPalette::Dark));
     m_separator->setPalette(grey);
@@ -149,7 +150,7 @@ void CWaitPopup::OnAbort() {
         return;
     m_abortable = false;
     m_abort->hide();
-    m_loop.PostMessage(WM_ON_DEVICE_ABORT, 0);
+    m_loop.PostMessage(ids::WM_ON_DEVICE_ABORT, 0);
 }
 
 void CWaitPopup::Centre() {

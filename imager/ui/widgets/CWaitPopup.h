@@ -13,8 +13,9 @@ class QPushButton;
 class QWidget;
 
 // The always-on-top "please wait" window of long operations: a title, an animation, three
-// lines of text and, for transfers, an Abort button. Its owner is disabled while it is
-// open. The object lives as long as the main window; its window comes and goes.
+// lines of text and, for transfers, an Abort button, which posts WM_ON_DEVICE_ABORT once. Its owner
+// is disabled while it is open. The object lives as long as the main window; its window comes and
+// goes.
 class CWaitPopup : public QObject {
     Q_OBJECT
 public:
@@ -24,8 +25,6 @@ public:
     static constexpr int kAnimationId = 25;
     static constexpr int kSeparatorId = 26;
     static constexpr int kAbortId = 27;
-    // Posted once by Abort; the main window stops the running operation.
-    static constexpr int WM_ON_DEVICE_ABORT = 2036;
     static constexpr QSize kFullSize{325, 185};
     // Too small to show the Abort button: operations that cannot be aborted use it.
     static constexpr QSize kSmallSize{300, 140};

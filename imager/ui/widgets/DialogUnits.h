@@ -35,11 +35,6 @@ inline QSize Size(int w, int h) {
     return QSize(X(w), Y(h));
 }
 
-// "idc_1005": how tests and tooling find a control by its template id.
-inline QString ObjectName(int id) {
-    return QStringLiteral("idc_%1").arg(id);
-}
-
 // Places `control` at a template rectangle and returns it, so that a dialog can build and
 // place a control in one statement.
 template <typename W> W* Place(W* control, int x, int y, int w, int h) {
