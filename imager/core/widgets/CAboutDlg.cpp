@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle("About Orvan - Rivuze");
@@ -17,9 +16,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
     dlu::Place(new QLabel("Orvan - Rivuze .......  Version 4.0", this), 40, 10, 150, 8);
     dlu::Place(new QLabel("Released on : 25.09.2015", this), 40, 25, 150, 8);
-    auto* ok = dlu::Place(new QPushButton("OK", this), dlu::kIdOk, 178, 7, 50, 14);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    dlu::AddOkButton(this, "OK", 178, 7, 50, 14);
 }
 
 void CAboutDlg::keyPressEvent(QKeyEvent* event) {

@@ -21,7 +21,7 @@ constexpr int kBackupPrefixLength = 7;
 } // namespace
 
 CSelectPatientDlg::CSelectPatientDlg(PatientStore& store, SettingsStore& settings, QWidget* parent)
-    : QDialog(parent), m_store(store), m_settings(settings) {
+    : TemplateDialog(parent), m_store(store), m_settings(settings) {
     setWindowTitle("Select the Patient Id....");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     dlu::SetClientSize(this, 227, 150);
@@ -36,11 +36,6 @@ CSelectPatientDlg::CSelectPatientDlg(PatientStore& store, SettingsStore& setting
     m_create->hide();
     connect(m_create, &QPushButton::clicked, this, &CSelectPatientDlg::OnCreate);
     connect(m_listBackup, &QCheckBox::clicked, this, &CSelectPatientDlg::OnListBackup);
-}
-
-int CSelectPatientDlg::exec() {
-    OnInitDialog();
-    return QDialog::exec();
 }
 
 void CSelectPatientDlg::OnInitDialog() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "imager/ui/widgets/TemplateDialog.h"
 
 class PatientStore;
 class SettingsStore;
@@ -10,7 +10,7 @@ class QPushButton;
 
 // "Select the Patient Id....": the Open command's list of patients and backup patients.
 // In start-up mode Cancel is hidden and ignored and Create is offered.
-class CSelectPatientDlg : public QDialog {
+class CSelectPatientDlg : public TemplateDialog {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 207;
@@ -31,8 +31,7 @@ public:
     bool IsBackupMode() const { return m_backupMode; }
 
     // Fills the dialog before it is shown; exec() runs it first.
-    void OnInitDialog();
-    int exec() override;
+    void OnInitDialog() override;
 
     // "List Backup" clicked: switches between the patient list and the backup list.
     void OnListBackup();

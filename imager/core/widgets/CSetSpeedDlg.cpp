@@ -7,26 +7,17 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QPushButton>
 
 CSetSpeedDlg::CSetSpeedDlg(SettingsStore& settings, QWidget* parent)
-    : QDialog(parent), m_settings(settings) {
+    : TemplateDialog(parent), m_settings(settings) {
     UseTemplateFont(this);
     setWindowTitle("Set Speed...");
     dlu::SetClientSize(this, 189, 55);
     dlu::Place(new QLabel("Set the speed for download : ", this), 10, 14, 96, 8);
     m_combo = dlu::Place(new QComboBox(this), kIdSpeed, 110, 11, 68, 14);
     speedlist::Fill(m_combo);
-    auto* ok = dlu::Place(new QPushButton("OK", this), dlu::kIdOk, 74, 34, 50, 14);
-    auto* cancel = dlu::Place(new QPushButton("Cancel", this), dlu::kIdCancel, 128, 34, 50, 14);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &CSetSpeedDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CSetSpeedDlg::reject);
-}
-
-int CSetSpeedDlg::exec() {
-    OnInitDialog();
-    return QDialog::exec();
+    dlu::AddOkButton(this, "OK", 74, 34, 50, 14);
+    dlu::AddCancelButton(this, "Cancel", 128, 34, 50, 14);
 }
 
 void CSetSpeedDlg::OnInitDialog() {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "imager/ui/widgets/TemplateDialog.h"
 
 class SettingsStore;
 class QComboBox;
 
 // "Set Speed...": the download speed, stored as "DownloadSpeed" on OK and handed to the
 // main window.
-class CSetSpeedDlg : public QDialog {
+class CSetSpeedDlg : public TemplateDialog {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 213;
@@ -16,8 +16,7 @@ public:
     explicit CSetSpeedDlg(SettingsStore& settings, QWidget* parent = nullptr);
 
     // Selects the stored speed; exec() runs it first.
-    void OnInitDialog();
-    int exec() override;
+    void OnInitDialog() override;
     void accept() override;
 
     // The speed chosen on OK; 1 when no speed was selected.

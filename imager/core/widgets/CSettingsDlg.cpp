@@ -25,7 +25,7 @@ const QString kFormatNote =
 
 CSettingsDlg::CSettingsDlg(SettingsStore& settings, const platform::DriveScanner& drives,
                            platform::MessageBoxes& boxes, QWidget* parent)
-    : QDialog(parent), m_settings(settings), m_drives(drives), m_boxes(boxes) {
+    : TemplateDialog(parent), m_settings(settings), m_drives(drives), m_boxes(boxes) {
     UseTemplateFont(this);
     setWindowTitle("Settings...");
     dlu::SetClientSize(this, 219, 166);
@@ -51,17 +51,9 @@ CSettingsDlg::CSettingsDlg(SettingsStore& settings, const platform::DriveScanner
     m_driveList = dlu::Place(new QComboBox(this), kIdDrives, 80, 85, 86, 14);
     m_format = dlu::Place(new QPushButton("Format", this), kIdFormat, 170, 82, 36, 20);
     m_note = dlu::Place(new CStyledLabel(kFormatNote, this), kIdFormatNote, 14, 105, 192, 34);
-    auto* ok = dlu::Place(new QPushButton("OK", this), dlu::kIdOk, 108, 146, 50, 14);
-    auto* cancel = dlu::Place(new QPushButton("Cancel", this), dlu::kIdCancel, 162, 146, 50, 14);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &CSettingsDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CSettingsDlg::reject);
+    dlu::AddOkButton(this, "OK", 108, 146, 50, 14);
+    dlu::AddCancelButton(this, "Cancel", 162, 146, 50, 14);
     connect(m_format, &QPushButton::clicked, this, &CSettingsDlg::OnFormat);
-}
-
-int CSettingsDlg::exec() {
-    OnInitDialog();
-    return QDialog::exec();
 }
 
 void CSettingsDlg::OnInitDialog() {

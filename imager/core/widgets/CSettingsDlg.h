@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "imager/ui/widgets/TemplateDialog.h"
 
 class CStyledLabel;
 class SettingsStore;
@@ -15,7 +15,7 @@ class MessageBoxes;
 // "Settings...": the controller's address and, for service staff, the preparation of a
 // USB drive as the controller's internal storage. Reads the settings store when it
 // opens and writes it on OK only.
-class CSettingsDlg : public QDialog {
+class CSettingsDlg : public TemplateDialog {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 215;
@@ -29,8 +29,7 @@ public:
                  platform::MessageBoxes& boxes, QWidget* parent = nullptr);
 
     // Fills the dialog from the settings store and the drive scan; exec() runs it first.
-    void OnInitDialog();
-    int exec() override;
+    void OnInitDialog() override;
 
     // Format: writes the marker file to the selected drive.
     void OnFormat();

@@ -7,11 +7,10 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 
 CToPcSettingsDlg::CToPcSettingsDlg(SettingsStore& settings, QWidget* parent)
-    : QDialog(parent), m_settings(settings), m_modes(new QButtonGroup(this)) {
+    : TemplateDialog(parent), m_settings(settings), m_modes(new QButtonGroup(this)) {
     UseTemplateFont(this);
     setWindowTitle("To PC Settings");
     dlu::SetClientSize(this, 211, 124);
@@ -30,16 +29,8 @@ CToPcSettingsDlg::CToPcSettingsDlg(SettingsStore& settings, QWidget* parent)
                    kIdAllImages, 11, 62, 192, 10),
         1);
     dlu::Place(new QLabel("Orvan - Rivuze 3.0", this), 10, 104, 70, 8);
-    auto* ok = dlu::Place(new QPushButton("OK", this), dlu::kIdOk, 96, 102, 50, 14);
-    auto* cancel = dlu::Place(new QPushButton("Cancel", this), dlu::kIdCancel, 151, 102, 50, 14);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &CToPcSettingsDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CToPcSettingsDlg::reject);
-}
-
-int CToPcSettingsDlg::exec() {
-    OnInitDialog();
-    return QDialog::exec();
+    dlu::AddOkButton(this, "OK", 96, 102, 50, 14);
+    dlu::AddCancelButton(this, "Cancel", 151, 102, 50, 14);
 }
 
 // Only the two modes exist; any other stored number selects the first, so that OK can

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "imager/ui/widgets/TemplateDialog.h"
 
 class SettingsStore;
 class QButtonGroup;
 
 // "To PC Settings": what the controller's TO PC key downloads, stored as "ToPCType" on
 // OK and handed to the main window.
-class CToPcSettingsDlg : public QDialog {
+class CToPcSettingsDlg : public TemplateDialog {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 203;
@@ -17,8 +17,7 @@ public:
     explicit CToPcSettingsDlg(SettingsStore& settings, QWidget* parent = nullptr);
 
     // Selects the stored mode; exec() runs it first.
-    void OnInitDialog();
-    int exec() override;
+    void OnInitDialog() override;
     void accept() override;
 
     // 0: only the image on the controller's screen; 1: every image it holds.

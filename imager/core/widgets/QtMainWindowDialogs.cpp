@@ -16,6 +16,22 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+namespace {
+
+// Runs `dialog` modally; `result` reads what it chose, only when it ended with OK.
+template <typename D, typename Result>
+auto IfAccepted(D& dialog, Result result)
+    -> std::optional<std::decay_t<std::invoke_result_t<Result, const D&>>> {
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return std::invoke(result, std::as_const(dialog));
+}
+
+} // namespace
 
 QtMainWindowDialogs::QtMainWindowDialogs(SettingsStore& settings, platform::MessageBoxes& boxes,
                                          platform::MessageLoop& loop,
@@ -24,9 +40,7 @@ QtMainWindowDialogs::QtMainWindowDialogs(SettingsStore& settings, platform::Mess
 
 std::optional<QString> QtMainWindowDialogs::NewPatientId(QWidget* owner) {
     CNewPatientDlg dlg(owner);
-    if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dlg.PatientId();
+    return IfAccepted(dlg, &CNewPatientDlg::PatientId);
 }
 
 std::optional<QString> QtMainWindowDialogs::ChoosePatient(QWidget* owner, PatientStore& store,
@@ -36,9 +50,7 @@ std::optional<QString> QtMainWindowDialogs::ChoosePatient(QWidget* owner, Patien
     dlg.SetSelection(current);
     dlg.SetStartupMode(startupMode);
     dlg.SetShowCreate(showCreate);
-    if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dlg.Selection();
+    return IfAccepted(dlg, &CSelectPatientDlg::Selection);
 }
 
 std::optional<QString> QtMainWindowDialogs::SelectPatient(QWidget* owner, PatientStore& store,
@@ -50,17 +62,13 @@ std::optional<QString> QtMainWindowDialogs::SelectPatient(QWidget* owner, Patien
 std::optional<QString> QtMainWindowDialogs::RebuildPatientList(QWidget* owner,
                                                                PatientStore& store) {
     CPatientListDlg dlg(store, owner);
-    if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dlg.PatientId();
+    return IfAccepted(dlg, &CPatientListDlg::PatientId);
 }
 
 std::optional<int> QtMainWindowDialogs::EnterSuffix(QWidget* owner, const QString& folder,
                                                     const QString& patientId) {
     CEnterSuffixDlg dlg(folder, patientId, owner);
-    if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dlg.Suffix();
+    return IfAccepted(dlg, &CEnterSuffixDlg::Suffix);
 }
 
 void QtMainWindowDialogs::Settings(QWidget* owner) {
@@ -70,16 +78,12 @@ void QtMainWindowDialogs::Settings(QWidget* owner) {
 
 std::optional<int> QtMainWindowDialogs::SetSpeed(QWidget* owner) {
     CSetSpeedDlg dlg(m_settings, owner);
-    if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dlg.Speed();
+    return IfAccepted(dlg, &CSetSpeedDlg::Speed);
 }
 
 std::optional<int> QtMainWindowDialogs::ToPcSettings(QWidget* owner) {
     CToPcSettingsDlg dlg(m_settings, owner);
-    if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dlg.ResultMode();
+    return IfAccepted(dlg, &CToPcSettingsDlg::ResultMode);
 }
 
 void QtMainWindowDialogs::UsbBackup(QWidget* owner, PatientStore& store, const QString& patientId) {
@@ -116,24 +120,20 @@ void QtMainWindowDialogs::About(QWidget* owner) {
 
 std::optional<QString> QtMainWindowDialogs::ConnectAddress(QWidget* owner, const QString& current) {
     CConnectDlg dlg(m_settings, current, owner);
-    if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dlg.Address();
+    return IfAccepted(dlg, &CConnectDlg::Address);
 }
 
 std::optional<MainWindowDialogs::DownloadChoice>
 QtMainWindowDialogs::Download(QWidget* owner, int bufferCount, const QString& folder,
                               const QString& patientId) {
     CDownloadDlg dlg(bufferCount, folder, patientId, owner);
-    if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return DownloadChoice{dlg.FirstImage(), dlg.LastImage(), dlg.Folder()};
+    return IfAccepted(dlg, [](const CDownloadDlg& done) {
+        return DownloadChoice{done.FirstImage(), done.LastImage(), done.Folder()};
+    });
 }
 
 std::optional<int> QtMainWindowDialogs::UploadList(QWidget* owner, QStringList& uploadList,
                                                    int bufferCount) {
     CUploadListDlg dlg(uploadList, bufferCount, m_boxes, owner);
-    if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dlg.StartBuffer();
+    return IfAccepted(dlg, &CUploadListDlg::StartBuffer);
 }

@@ -15,7 +15,7 @@ constexpr int kCellHeight = 96;
 } // namespace
 
 CUsbBackupDialog::CUsbBackupDialog(const QString& destination, Services services, QWidget* parent)
-    : QDialog(parent), m_services(std::move(services)),
+    : TemplateDialog(parent), m_services(std::move(services)),
       m_backup(*this, m_services.boxes, m_services.store), m_destination(destination) {
     setWindowTitle("USB");
     dlu::SetClientSize(this, 400, 282);
@@ -30,14 +30,13 @@ CUsbBackupDialog::CUsbBackupDialog(const QString& destination, Services services
         dlu::Place(new QPushButton("Deselect All", this), kIdDeselectAll, 71, 246, 60, 14);
     auto* transfer =
         dlu::Place(new QPushButton("Start Transfer", this), kIdStartTransfer, 275, 246, 60, 14);
-    auto* close = dlu::Place(new QPushButton("Close", this), dlu::kIdCancel, 339, 246, 54, 14);
+    dlu::AddCancelButton(this, "Close", 339, 246, 54, 14);
     m_status = dlu::Place(new QLabel(this), kIdStatus, 7, 268, 386, 10);
     connect(m_driveList, &QComboBox::activated, this, &CUsbBackupDialog::OnDriveChosen);
     connect(change, &QPushButton::clicked, this, &CUsbBackupDialog::OnChange);
     connect(selectAll, &QPushButton::clicked, this, [this] { m_strip->SetAllChecks(true); });
     connect(deselectAll, &QPushButton::clicked, this, [this] { m_strip->SetAllChecks(false); });
     connect(transfer, &QPushButton::clicked, this, &CUsbBackupDialog::OnStartTransfer);
-    connect(close, &QPushButton::clicked, this, &CUsbBackupDialog::reject);
     m_services.loop.AddTarget(this);
 }
 
@@ -45,11 +44,6 @@ CUsbBackupDialog::~CUsbBackupDialog() {
     if (m_loadPending)
         m_services.loop.KillTimer(kLoadTimerId);
     m_services.loop.RemoveTarget(this);
-}
-
-int CUsbBackupDialog::exec() {
-    OnInitDialog();
-    return QDialog::exec();
 }
 
 void CUsbBackupDialog::OnInitDialog() {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "imager/ui/UsbBackup.h"
+#include "imager/ui/widgets/TemplateDialog.h"
 #include "platform/MessageLoop.h"
 
-#include <QDialog>
 #include <functional>
 #include <optional>
 
@@ -14,7 +14,9 @@ class QLabel;
 
 // "USB": shows the images on the controller's storage drive as ticked thumbnails and
 // copies the ticked ones into a patient folder.
-class CUsbBackupDialog : public QDialog, public UsbBackupView, public platform::MessageTarget {
+class CUsbBackupDialog : public TemplateDialog,
+                         public UsbBackupView,
+                         public platform::MessageTarget {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 223;
@@ -47,8 +49,7 @@ public:
     ~CUsbBackupDialog() override;
 
     // Lists the drives and starts the delayed load of the first; exec() runs it first.
-    void OnInitDialog();
-    int exec() override;
+    void OnInitDialog() override;
 
     // Fills a drive list and selects its first entry; true when a drive was found.
     static bool ShowDriveList(QComboBox* combo, const QList<DriveListItem>& items);

@@ -1,0 +1,6 @@
+#include "imager/ui/widgets/TemplateDialog.h"
+
+int TemplateDialog::exec() {
+    OnInitDialog();
+    return QDialog::exec();
+}
