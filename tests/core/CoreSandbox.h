@@ -1,10 +1,10 @@
 #pragma once
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/SandboxDir.h"
 
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -25,16 +25,8 @@ protected:
         return path;
     }
 
-    static QByteArray Content(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
-    static void Write(const QString& path, const QByteArray& content) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-        file.write(content);
-    }
+    // A file's content, "<missing>" when there is no such file.
+    static QByteArray Content(const QString& path) { return ReadFileBytes(path, "<missing>"); }
 
     static QStringList Entries(const QString& folder) {
         return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);

@@ -52,14 +52,14 @@ TEST_F(PatientStoreTest, RefusesIdsThatAreNoSingleFolderName) {
 
 TEST_F(PatientStoreTest, ValidatedListDropsVanishedAndBlankEntriesAndRewritesTheFile) {
     Folders({"Guest", "Bob"});
-    Write(List(), "Guest\r\nAnna\r\n\r\nBob\r\n../OrvanImages/Bob\r\n");
+    WriteFileBytes(List(), "Guest\r\nAnna\r\n\r\nBob\r\n../OrvanImages/Bob\r\n");
     EXPECT_EQ(m_store.ReadValidatedPatientList(), (QStringList{"Guest", "Bob"}));
     EXPECT_EQ(Content(List()), "Guest\r\nBob\r\n");
 }
 
 TEST_F(PatientStoreTest, IntactListIsNotRewritten) {
     Folders({"Guest", "Bob"});
-    Write(List(), "Guest\nBob");
+    WriteFileBytes(List(), "Guest\nBob");
     EXPECT_EQ(m_store.ReadValidatedPatientList(), (QStringList{"Guest", "Bob"}));
     EXPECT_EQ(Content(List()), "Guest\nBob");
 }
@@ -75,7 +75,7 @@ TEST_F(PatientStoreTest, RebuildIsNeededWhenTheListIsMissingOrStartsBlank) {
     const std::pair<const char*, bool> cases[] = {
         {"", true}, {"\r\nGuest\r\n", true}, {"\nGuest", true}, {"Guest\r\n", false}};
     for (const auto& [content, needed] : cases) {
-        Write(List(), content);
+        WriteFileBytes(List(), content);
         EXPECT_EQ(m_store.PatientListNeedsRebuild(), needed) << content;
     }
 }
@@ -89,8 +89,8 @@ TEST_F(PatientStoreTest, RewriteAddsGuestLastWhenNotChosen) {
 
 TEST_F(PatientStoreTest, ListsPatientAndBackupFoldersOnly) {
     Folders({"Guest", "Anna", "Backup/Smith", "Backup/Jones"});
-    Write(List(), "Guest\r\n");
-    Write(Root() + "/Backup/notes.txt", "x");
+    WriteFileBytes(List(), "Guest\r\n");
+    WriteFileBytes(Root() + "/Backup/notes.txt", "x");
     EXPECT_EQ(m_store.ListPatientFolders(), (QStringList{"Anna", "Guest"}));
     EXPECT_EQ(m_store.ListBackupPatients(), (QStringList{"Jones", "Smith"}));
     EXPECT_EQ(m_store.PatientFolder("Backup\\Smith"), Root() + "/Backup/Smith");
@@ -112,7 +112,7 @@ TEST_F(PatientStoreTest, SuffixCounterReadsTheLeadingNumberOfItsFirstLine) {
                                                  {"0", 0},
                                                  {"-99999999999", INT_MIN}};
     for (const auto& [content, counter] : cases) {
-        Write(folder + "/Annaset", content);
+        WriteFileBytes(folder + "/Annaset", content);
         EXPECT_EQ(PatientStore::ReadSuffixCounter(folder, "Anna"), counter) << content;
     }
 }

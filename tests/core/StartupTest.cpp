@@ -133,7 +133,7 @@ TEST_F(StartupTest, ListWithBlankFirstLineRunsTheRebuildAndTakesItsChoice) {
     SetUpEarlierRun();
     const QString root = Program() + "/OrvanImages";
     QDir().mkpath(root + "/Anna");
-    Write(root + "/patidlog", "\r\nAnna\r\n");
+    WriteFileBytes(root + "/patidlog", "\r\nAnna\r\n");
     m_host.rebuildChoice = "Anna";
 
     const StartupFolders folders = StartProgram();
@@ -155,8 +155,8 @@ TEST_F(StartupTest, RebuildEndedWithoutChoiceKeepsThePatient) {
 TEST_F(StartupTest, FirstRunOverAnEarlierGuestKeepsItsCounterAndList) {
     const QString root = Program() + "/OrvanImages";
     QDir().mkpath(root + "/Guest");
-    Write(root + "/Guest/Guestset", "5");
-    Write(root + "/patidlog", "Guest\r\nAnna\r\n");
+    WriteFileBytes(root + "/Guest/Guestset", "5");
+    WriteFileBytes(root + "/patidlog", "Guest\r\nAnna\r\n");
     StartProgram();
     EXPECT_EQ(Content(root + "/Guest/Guestset"), "5");
     EXPECT_EQ(Content(root + "/patidlog"), "Guest\r\nAnna\r\n");

@@ -1,5 +1,6 @@
 #include "platform/FolderDriveScanner.h"
 #include "platform/LinuxDriveScanner.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/SandboxDir.h"
 
 #include <QDir>
@@ -35,9 +36,7 @@ public:
     }
 
     void MountTable(const QStringList& lines) {
-        QFile file(m_dir.file("mountinfo"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(lines.join('\n').toUtf8() + '\n');
+        WriteFileBytes(m_dir.file("mountinfo"), lines.join('\n').toUtf8() + '\n');
     }
     QString Mount(const QString& id, const QString& device, const QString& folder) const {
         QString escaped = m_dir.file(folder);
@@ -58,19 +57,14 @@ private:
         const QString diskPath = m_dir.file("sys/devices/" + disk);
         QString device = diskPath;
         QDir().mkpath(diskPath);
-        Write(diskPath + "/removable", removable + "\n");
+        WriteFileBytes(diskPath + "/removable", removable.toUtf8() + '\n');
         if (!partition.isEmpty()) {
             device = diskPath + '/' + partition;
             QDir().mkpath(device);
-            Write(device + "/partition", "1\n");
+            WriteFileBytes(device + "/partition", "1\n");
         }
         QDir().mkpath(m_dir.file("sys/dev/block"));
         QFile::link(device, m_dir.file("sys/dev/block/" + majorMinor));
-    }
-    static void Write(const QString& path, const QString& text) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(text.toUtf8());
     }
 
     SandboxDir m_dir;

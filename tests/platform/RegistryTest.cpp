@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/SandboxDir.h"
 
 #include <QCoreApplication>
@@ -18,17 +19,6 @@ constexpr const char* kKey = "Software\\Kestrano\\ORVANIMAGER\\Settings";
 constexpr int kWritesPerWriter = 12;
 // Tells a child test process which folder to write to (its own environment is sandboxed).
 constexpr const char* kChildFolderVariable = "ORVAN_TEST_REGISTRY_CHILD_DIR";
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
 
 bool WaitForOutput(QProcess& process, const QByteArray& text) {
     QByteArray output;
@@ -78,13 +68,13 @@ TEST(Registry, WritesTheExportFormatAndReadsEveryChangeAfresh) {
     ASSERT_TRUE(registry.WriteString(kUser, kKey, "IPAddress", "10.0.0.7"));
     ASSERT_TRUE(registry.WriteDword(kUser, kKey, "ToPCType", 1));
     const QString path = dir.file("HKEY_CURRENT_USER.reg");
-    EXPECT_TRUE(ReadAll(path).endsWith("Settings]\n\"IPAddress\"=\"10.0.0.7\"\n"
-                                       "\"ToPCType\"=dword:00000001\n\n"));
+    EXPECT_TRUE(ReadFileBytes(path).endsWith("Settings]\n\"IPAddress\"=\"10.0.0.7\"\n"
+                                             "\"ToPCType\"=dword:00000001\n\n"));
 
     // Another program edits the file: the next read sees it.
-    QByteArray edited = ReadAll(path).replace("10.0.0.7", "10.0.0.8");
+    QByteArray edited = ReadFileBytes(path).replace("10.0.0.7", "10.0.0.8");
     edited.replace("\n", "\r\n");
-    WriteAll(path, edited);
+    WriteFileBytes(path, edited);
     EXPECT_EQ(registry.ReadString(kUser, kKey, "IPAddress"), "10.0.0.8");
     EXPECT_EQ(registry.ReadDword(kUser, kKey, "ToPCType"), 1u);
     EXPECT_EQ(registry.ReadDword(kUser, kKey, "IPAddress"), std::nullopt);
@@ -120,7 +110,8 @@ TEST(Registry, DamagedHiveIsReportedOnceReadPartlyAndKeptPartlyOnWrite) {
     SandboxDir dir;
     Registry registry(dir.path());
     const QString path = registry.HivePath(kUser);
-    WriteAll(path, QByteArray("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\") +
+    WriteFileBytes(path,
+                   QByteArray("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\") +
                        kKey + "]\n\"Good\"=\"1\"\nnot a value\n");
     WarningCounter warnings;
     EXPECT_EQ(registry.ReadString(kUser, kKey, "Good"), "1");
@@ -130,7 +121,7 @@ TEST(Registry, DamagedHiveIsReportedOnceReadPartlyAndKeptPartlyOnWrite) {
     ASSERT_TRUE(registry.WriteString(kUser, kKey, "New", "2"));
     EXPECT_EQ(registry.ReadString(kUser, kKey, "Good"), "1");
     EXPECT_EQ(registry.ReadString(kUser, kKey, "New"), "2");
-    EXPECT_FALSE(ReadAll(path).contains("not a value"));
+    EXPECT_FALSE(ReadFileBytes(path).contains("not a value"));
     EXPECT_EQ(warnings.Count(), 1);
 }
 
@@ -140,7 +131,7 @@ TEST(Registry, GarbageFileNeverCrashes) {
     QByteArray garbage;
     for (int i = 0; i < 4096; ++i)
         garbage.append(char((i * 7919) % 256));
-    WriteAll(registry.HivePath(kUser), garbage);
+    WriteFileBytes(registry.HivePath(kUser), garbage);
     WarningCounter warnings;
     EXPECT_EQ(registry.ReadString(kUser, kKey, "Any"), std::nullopt);
     EXPECT_TRUE(registry.WriteString(kUser, kKey, "Any", "x"));

@@ -1,5 +1,7 @@
 #include "SimProcess.h"
 
+#include "tests/support/FileBytes.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 
@@ -52,6 +54,5 @@ bool SimProcess::WaitForOutput(const QString& text, int timeoutMs) {
 }
 
 QString SimProcess::Log() const {
-    QFile file(m_log.fileName());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return QString::fromUtf8(ReadFileBytes(m_log.fileName()));
 }

@@ -1,5 +1,6 @@
 #include "imager/ui/BitmapFiles.h"
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 
@@ -11,17 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 quint32 U32(const QByteArray& bytes, int offset) {
     return qFromLittleEndian<quint32>(bytes.constData() + offset);
@@ -69,7 +59,7 @@ TEST(DeviceImageFile, HasExactSizeHeaderPaletteAndClearedBorder) {
     QByteArray raster(bitmap::kRasterBytes, char(0xAB));
     ASSERT_TRUE(bitmap::WriteDeviceImageFile(dir.file("img1.bmp"), raster));
 
-    const QByteArray file = ReadAll(dir.file("img1.bmp"));
+    const QByteArray file = ReadFileBytes(dir.file("img1.bmp"));
     ASSERT_EQ(file.size(), 443446);
     ExpectFields(file, {{2, 4, 443446},
                         {6, 2, 0},
@@ -109,7 +99,7 @@ TEST(DeviceImageFile, GreyPaletteIsTheGreyRamp) {
 
 TEST(DeviceImageFile, ReplacesAnEarlierFileOfThatName) {
     SandboxDir dir;
-    WriteAll(dir.file("img1.bmp"), "an older, longer or shorter file");
+    WriteFileBytes(dir.file("img1.bmp"), "an older, longer or shorter file");
     QByteArray raster(bitmap::kRasterBytes, '\x40');
     ASSERT_TRUE(bitmap::WriteDeviceImageFile(dir.file("img1.bmp"), raster));
     EXPECT_EQ(QFileInfo(dir.file("img1.bmp")).size(), 443446);
@@ -118,7 +108,7 @@ TEST(DeviceImageFile, ReplacesAnEarlierFileOfThatName) {
 
 TEST(DeviceImageFile, UnwritablePlaceFailsAndLeavesNothing) {
     SandboxDir dir;
-    WriteAll(dir.file("plainfile"), "x");
+    WriteFileBytes(dir.file("plainfile"), "x");
     QDir(dir.path()).mkdir("taken.bmp");
     const QStringList paths{dir.file("missing/img1.bmp"), dir.file("plainfile/img1.bmp"),
                             dir.file("taken.bmp")};
@@ -149,7 +139,7 @@ TEST(DeviceImageFile, IsRecognisedByLengthAlone) {
                  {"c.bmp", 443447, false},
                  {"d.bmp", 0, false}};
     for (const auto& c : cases) {
-        WriteAll(dir.file(c.name), QByteArray(c.size, '\x7f'));
+        WriteFileBytes(dir.file(c.name), QByteArray(c.size, '\x7f'));
         EXPECT_EQ(bitmap::IsDeviceImageFile(dir.file(c.name)), c.expected) << c.name;
     }
     EXPECT_FALSE(bitmap::IsDeviceImageFile(dir.file("absent.bmp")));
@@ -183,7 +173,7 @@ TEST(WorkingFile, SizeAndHeaderFollowTheRowRule) {
         ASSERT_TRUE(converter.ConvertToWorkingFile(source, output)) << c.name;
         EXPECT_EQ(converter.LastOutputPath(), output);
 
-        const QByteArray file = ReadAll(output);
+        const QByteArray file = ReadFileBytes(output);
         const quint32 imageSize = quint32(c.rowBytes * c.height);
         EXPECT_EQ(file.size(), 54 + qsizetype(imageSize)) << c.name;
         ExpectFields(file, {{2, 4, 54 + imageSize},
@@ -217,7 +207,7 @@ TEST(WorkingFile, RowsAreBottomUpBgrWithZeroPadding) {
 
     CPictureConverter converter;
     ASSERT_TRUE(converter.ConvertToWorkingFile(source, dir.file("work.bmp")));
-    const QByteArray pixels = ReadAll(dir.file("work.bmp")).mid(54);
+    const QByteArray pixels = ReadFileBytes(dir.file("work.bmp")).mid(54);
     EXPECT_EQ(pixels.toHex(), QByteArray("030201060504090807000000"
                                          "0000ff00ff00ff0000000000"));
 }
@@ -233,7 +223,7 @@ TEST(WorkingFile, DefaultOutputIsTheWorkingFileInTheTempFolder) {
 
 TEST(WorkingFile, GifAndIcoDecode) {
     SandboxDir dir;
-    WriteAll(dir.file("tiny.gif"), kTinyGif);
+    WriteFileBytes(dir.file("tiny.gif"), kTinyGif);
     QImage icon = Solid(16, 16, QColor(0, 0, 255));
     icon.setPixel(0, 0, qRgb(255, 255, 0));
     const QString ico = SavePicture(dir, "tiny.ico", icon, "ICO");
@@ -270,7 +260,7 @@ TEST(WorkingFile, DecodingGoesByContentNotByName) {
 
 TEST(WorkingFile, NonPictureWritesNothingAndTheReadReportsIt) {
     SandboxDir dir;
-    WriteAll(dir.file("notes.bmp"), "this is not a picture");
+    WriteFileBytes(dir.file("notes.bmp"), "this is not a picture");
     QFile::remove(bitmap::WorkingFilePath());
 
     for (const QString& source : {dir.file("notes.bmp"), dir.file("absent.jpg"), QString()}) {
@@ -294,7 +284,7 @@ TEST(WorkingFile, NonPictureWritesNothingAndTheReadReportsIt) {
 TEST(WorkingFile, FailedConversionKeepsTheLastOutputPath) {
     SandboxDir dir;
     const QString source = SavePicture(dir, "p.png", Solid(2, 2, Qt::red), "PNG");
-    WriteAll(dir.file("junk.gif"), "GIF89a but nothing more");
+    WriteFileBytes(dir.file("junk.gif"), "GIF89a but nothing more");
     CPictureConverter converter;
     ASSERT_TRUE(converter.ConvertToWorkingFile(source, dir.file("first.bmp")));
     EXPECT_FALSE(converter.ConvertToWorkingFile(dir.file("junk.gif"), dir.file("second.bmp")));
@@ -311,7 +301,7 @@ TEST(WorkingFile, ReadBackGivesHeaderAndPixels) {
     ScriptedMessageBoxes boxes;
     bitmap::WorkingPicture picture;
     ASSERT_TRUE(bitmap::ReadWorkingFile(dir.file("work.bmp"), picture, boxes));
-    EXPECT_EQ(picture.infoHeader, ReadAll(dir.file("work.bmp")).mid(14, 40));
+    EXPECT_EQ(picture.infoHeader, ReadFileBytes(dir.file("work.bmp")).mid(14, 40));
     EXPECT_EQ(picture.Width(), 5);
     EXPECT_EQ(picture.Height(), 3);
     EXPECT_EQ(picture.pixels.size(), 16 * 3);
@@ -324,7 +314,7 @@ TEST(WorkingFile, MalformedFilesAreRefusedWithTheMessage) {
     const QString source = SavePicture(dir, "p.bmp", Solid(4, 4, Qt::white), "BMP");
     CPictureConverter converter;
     ASSERT_TRUE(converter.ConvertToWorkingFile(source, dir.file("good.bmp")));
-    const QByteArray good = ReadAll(dir.file("good.bmp"));
+    const QByteArray good = ReadFileBytes(dir.file("good.bmp"));
 
     auto withField = [&](int offset, qint32 value) {
         QByteArray bytes = good;
@@ -343,7 +333,7 @@ TEST(WorkingFile, MalformedFilesAreRefusedWithTheMessage) {
         {"headers only", good.left(54)},
         {"truncated pixels", good.left(good.size() - 1)},
         {"not BM", "XY" + good.mid(2)},
-        {"8-bit", ReadAll(dir.file("device.bmp"))},
+        {"8-bit", ReadFileBytes(dir.file("device.bmp"))},
         {"compressed", withField(30, 1)},
         {"zero width", withField(18, 0)},
         {"negative height", withField(22, -4)},
@@ -352,7 +342,7 @@ TEST(WorkingFile, MalformedFilesAreRefusedWithTheMessage) {
         {"odd info size", withField(14, 12)},
     };
     for (const auto& c : cases) {
-        WriteAll(dir.file("bad.bmp"), c.bytes);
+        WriteFileBytes(dir.file("bad.bmp"), c.bytes);
         ScriptedMessageBoxes boxes;
         bitmap::WorkingPicture picture{"kept", "kept"};
         EXPECT_FALSE(bitmap::ReadWorkingFile(dir.file("bad.bmp"), picture, boxes)) << c.name;
@@ -366,7 +356,7 @@ TEST(TestImage, IsWrittenFromTheEmbeddedPattern) {
     const QString path = dir.file("orvanbox.bmp");
     ASSERT_TRUE(bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, path));
 
-    const QByteArray file = ReadAll(path);
+    const QByteArray file = ReadFileBytes(path);
     const quint32 expectedSize = 720 * 576 * 3 + 54;
     EXPECT_EQ(file.size(), qsizetype(expectedSize));
     ExpectFields(file, {{2, 4, expectedSize},
@@ -385,10 +375,10 @@ TEST(TestImage, IsWrittenFromTheEmbeddedPattern) {
 
 TEST(TestImage, ExistingFileIsLeftUntouched) {
     SandboxDir dir;
-    WriteAll(dir.file("orvanbox.bmp"), "mine");
+    WriteFileBytes(dir.file("orvanbox.bmp"), "mine");
     EXPECT_TRUE(
         bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, dir.file("orvanbox.bmp")));
-    EXPECT_EQ(ReadAll(dir.file("orvanbox.bmp")), QByteArray("mine"));
+    EXPECT_EQ(ReadFileBytes(dir.file("orvanbox.bmp")), QByteArray("mine"));
 }
 
 TEST(TestImage, UnknownResourceOrUnwritablePlaceFails) {

@@ -1,9 +1,9 @@
 #include "imager/ui/PictureHolder.h"
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 
-#include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -19,10 +19,8 @@ protected:
         return path;
     }
     QString NotAPicture() {
-        QFile file(m_dir.file("notes.txt"));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("plain text");
-        return file.fileName();
+        WriteFileBytes(m_dir.file("notes.txt"), "plain text");
+        return m_dir.file("notes.txt");
     }
 
     SandboxDir m_dir;

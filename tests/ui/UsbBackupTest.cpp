@@ -3,6 +3,7 @@
 #include "imager/core/PatientStore.h"
 #include "imager/ui/BitmapFiles.h"
 #include "platform/FolderDriveScanner.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 
@@ -64,10 +65,9 @@ void WriteImage(const QString& path, char shade) {
     ASSERT_TRUE(bitmap::WriteDeviceImageFile(path, raster));
 }
 
+// A file of `size` filler bytes.
 void WriteBytes(const QString& path, qint64 size) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(size, 'x'));
+    WriteFileBytes(path, QByteArray(size, 'x'));
 }
 
 // Every file of a folder tree with a hash of its content.
@@ -258,9 +258,7 @@ TEST_F(UsbBackupTest, PreparingADriveWritesExactlyOneMarkerLine) {
 
     EXPECT_TRUE(UsbBackup::PrepareStorageDevice(Drive(), "STICK (/media/x)", m_boxes));
 
-    QFile marker(Drive("ps.txt"));
-    ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
-    EXPECT_EQ(marker.readAll(), "ORVANBOX Internal Permanent Storage\r\n");
+    EXPECT_EQ(ReadFileBytes(Drive("ps.txt")), "ORVANBOX Internal Permanent Storage\r\n");
     EXPECT_EQ(QDir(Drive()).entryList(QDir::Files), (QStringList{"keep.bmp", "ps.txt"}));
     EXPECT_EQ(Snapshot(Drive()).value(Drive("keep.bmp")), keep);
     ASSERT_EQ(m_boxes.shown().size(), 1);

@@ -1,8 +1,8 @@
 #include "imager/ui/widgets/CImageView.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 
-#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <gtest/gtest.h>
@@ -76,11 +76,8 @@ TEST_F(ImageViewTest, FailedLoadShowsTheMessageAndKeepsTheEarlierPicture) {
     ASSERT_EQ(m_view.LoadPictureFile(HalfAndHalf()), 1);
     const QImage before = Shown();
 
-    QFile text(m_dir.file("notes.txt"));
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("not a picture");
-    text.close();
-    EXPECT_EQ(m_view.LoadPictureFile(text.fileName()), -1);
+    WriteFileBytes(m_dir.file("notes.txt"), "not a picture");
+    EXPECT_EQ(m_view.LoadPictureFile(m_dir.file("notes.txt")), -1);
 
     ASSERT_EQ(m_boxes.shown().size(), 1);
     EXPECT_EQ(m_boxes.shown()[0].text, "Cannot read from the specified file.");

@@ -5,13 +5,13 @@
 #include "imager/core/widgets/CPatientListDlg.h"
 #include "imager/core/widgets/CSelectPatientDlg.h"
 #include "imager/ui/widgets/DialogUnits.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/widgets/ModalDialogDriver.h"
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -38,13 +38,10 @@ protected:
             ASSERT_TRUE(QDir(root()).mkpath(name));
     }
     void WritePatientList(const QByteArray& content) {
-        QFile file(QDir(root()).filePath("patidlog"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        WriteFileBytes(QDir(root()).filePath("patidlog"), content);
     }
     QByteArray PatientListFile() const {
-        QFile file(QDir(root()).filePath("patidlog"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+        return ReadFileBytes(QDir(root()).filePath("patidlog"), "<missing>");
     }
     QString root() const { return sandbox.path(); }
     // Folders and "patidlog" as the Open command finds them.

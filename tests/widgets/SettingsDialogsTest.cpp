@@ -5,6 +5,7 @@
 #include "imager/core/widgets/SpeedList.h"
 #include "imager/ui/widgets/CStyledLabel.h"
 #include "platform/FolderDriveScanner.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/widgets/ModalDialogDriver.h"
@@ -26,10 +27,7 @@ protected:
     }
     ~SettingsDialogs() override { qputenv("ORVAN_REGISTRY_DIR", m_savedRegistry); }
 
-    QByteArray Hive() const {
-        QFile file(m_registry.file("HKEY_CURRENT_USER.reg"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray Hive() const { return ReadFileBytes(m_registry.file("HKEY_CURRENT_USER.reg")); }
     QString Drive() const { return m_drive.path(); }
 
     SandboxDir m_registry;

@@ -2,10 +2,10 @@
 #include "imager/ui/widgets/CThumbCheckBox.h"
 #include "imager/ui/widgets/CThumbNailControl.h"
 #include "imager/ui/widgets/CThumbnailButton.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/SandboxDir.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -162,11 +162,8 @@ TEST_F(StripFixture, LookUpsOutsideTheListGiveNothing) {
 }
 
 TEST_F(StripFixture, FileThatIsNoPictureGetsNoCell) {
-    QFile text(dir.file("notes.bmp"));
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("not a picture");
-    text.close();
-    EXPECT_FALSE(strip.AddThumbnail(text.fileName()));
+    WriteFileBytes(dir.file("notes.bmp"), "not a picture");
+    EXPECT_FALSE(strip.AddThumbnail(dir.file("notes.bmp")));
     EXPECT_FALSE(strip.AddThumbnail(dir.file("missing.bmp")));
     EXPECT_EQ(strip.GetThumbnailCount(), 0);
 }
