@@ -1,5 +1,6 @@
 #include "imager/ui/widgets/CThumbCheckBox.h"
 
+#include "imager/ui/widgets/Frame3d.h"
 #include "imager/ui/widgets/ThumbnailGeometry.h"
 
 #include <QMouseEvent>
@@ -26,14 +27,8 @@ void CThumbCheckBox::paintEvent(QPaintEvent*) {
     style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
     if (!m_hot)
         return;
-    // Hot frame one pixel inside the edge: light top and left, dark bottom and right.
-    const QRect r = rect().adjusted(1, 1, -1, -1);
-    painter.setPen(Qt::white);
-    painter.drawLine(r.topLeft(), r.topRight());
-    painter.drawLine(r.topLeft(), r.bottomLeft());
-    painter.setPen(Qt::black);
-    painter.drawLine(r.bottomLeft(), r.bottomRight());
-    painter.drawLine(r.topRight(), r.bottomRight());
+    // Hot frame one pixel inside the edge.
+    Draw3dFrame(painter, rect().adjusted(1, 1, -1, -1), Qt::white, Qt::black);
 }
 
 void CThumbCheckBox::mousePressEvent(QMouseEvent* event) {
