@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kBackupPrefixLength = 7;
+const QString kBackupPrefix = QString::fromLatin1(PatientStore::kBackupPrefix);
 
 } // namespace
 
@@ -39,7 +39,7 @@ CSelectPatientDlg::CSelectPatientDlg(PatientStore& store, SettingsStore& setting
 }
 
 void CSelectPatientDlg::OnInitDialog() {
-    QDir(m_store.ImageRoot()).mkdir("Guest");
+    QDir(m_store.ImageRoot()).mkdir(PatientStore::kGuest);
     if (m_store.PatientListNeedsRebuild()) {
         CPatientListDlg rebuild(m_store, this);
         if (rebuild.exec() == QDialog::Accepted) {
@@ -70,7 +70,7 @@ void CSelectPatientDlg::ShowBackupList() {
     m_list->addItems(m_store.ListBackupPatients());
     SelectRow(*m_list, m_list->count() > 0 ? 0 : -1);
     if (!m_selection.isEmpty())
-        SelectRow(*m_list, FindEntryBeginningWith(*m_list, m_selection.mid(kBackupPrefixLength)));
+        SelectRow(*m_list, FindEntryBeginningWith(*m_list, m_selection.mid(kBackupPrefix.size())));
 }
 
 void CSelectPatientDlg::OnListBackup() {

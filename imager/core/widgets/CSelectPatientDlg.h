@@ -18,7 +18,6 @@ public:
     static constexpr int kIdListBackup = 1081;
     static constexpr int kIdCreate = 1089;
     static constexpr int kIconResource = 212;
-    static constexpr const char* kBackupPrefix = "Backup\\";
 
     CSelectPatientDlg(PatientStore& store, SettingsStore& settings, QWidget* parent = nullptr);
 
