@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/FileBytes.h"
+#include "tests/support/RegistrySandbox.h"
 #include "tests/support/SandboxDir.h"
 
 #include <QByteArray>
@@ -10,13 +11,8 @@
 
 // A fresh registry folder and file folder per test, so that the settings store of one
 // test never sees another's values.
-class CoreSandbox : public testing::Test {
+class CoreSandbox : public RegistrySandbox {
 protected:
-    CoreSandbox() : m_previousRegistry(qgetenv("ORVAN_REGISTRY_DIR")) {
-        qputenv("ORVAN_REGISTRY_DIR", m_registry.path().toUtf8());
-    }
-    ~CoreSandbox() override { qputenv("ORVAN_REGISTRY_DIR", m_previousRegistry); }
-
     // `relative` inside the test's folder, made (with its parents) when `create` is set.
     QString Path(const QString& relative, bool create = false) const {
         const QString path = m_files.file(relative);
@@ -33,7 +29,5 @@ protected:
     }
 
 private:
-    SandboxDir m_registry;
     SandboxDir m_files;
-    QByteArray m_previousRegistry;
 };

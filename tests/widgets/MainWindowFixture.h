@@ -4,6 +4,7 @@
 #include "imager/core/SettingsStore.h"
 #include "imager/core/widgets/CImagerDlg.h"
 #include "tests/support/FakeDeviceSocket.h"
+#include "tests/support/RegistrySandbox.h"
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMainWindowDialogs.h"
 #include "tests/support/ScriptedMessageBoxes.h"
@@ -18,20 +19,11 @@
 
 // The main window over a fresh settings store and program folder, with the virtual
 // clock, scripted boxes and dialogs and a fake controller socket (or, end to end, the
-// real loop and socket). Never shown on a real
-// screen: tests run offscreen.
-class MainWindowFixture : public ::testing::Test {
+// real loop and socket). Never shown on a real screen: tests run offscreen.
+class MainWindowFixture : public RegistrySandbox {
 protected:
-    MainWindowFixture() {
-        QDir().mkpath(m_sandbox.file("registry"));
-        QDir().mkpath(ProgramFolder());
-        m_savedRegistry = qgetenv("ORVAN_REGISTRY_DIR");
-        qputenv("ORVAN_REGISTRY_DIR", m_sandbox.file("registry").toUtf8());
-    }
-    ~MainWindowFixture() override {
-        window.reset();
-        qputenv("ORVAN_REGISTRY_DIR", m_savedRegistry);
-    }
+    MainWindowFixture() { QDir().mkpath(ProgramFolder()); }
+    ~MainWindowFixture() override { window.reset(); }
 
     QString ProgramFolder() const { return m_sandbox.file("program"); }
     QString ImageRoot() const { return ProgramFolder() + "/OrvanImages"; }
@@ -85,5 +77,4 @@ protected:
 
 private:
     SandboxDir m_sandbox;
-    QByteArray m_savedRegistry;
 };

@@ -6,6 +6,7 @@
 #include "imager/core/widgets/CSelectPatientDlg.h"
 #include "imager/ui/widgets/DialogUnits.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/RegistrySandbox.h"
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/widgets/ModalDialogDriver.h"
@@ -27,23 +28,19 @@ QString SelectedText(const QListWidget& list) {
 }
 
 // An image root with patient folders, backup folders and a patient ID list.
-class PatientDialogs : public ::testing::Test {
+class PatientDialogs : public RegistrySandbox {
 protected:
-    void SetUp() override {
-        // CurPatId from an earlier test must not leak into this one.
-        settings.WriteText(SettingsStore::kCurPatId, QString());
-    }
     void MakeFolders(const QStringList& names) {
         for (const QString& name : names)
-            ASSERT_TRUE(QDir(root()).mkpath(name));
+            ASSERT_TRUE(QDir(Root()).mkpath(name));
     }
     void WritePatientList(const QByteArray& content) {
-        WriteFileBytes(QDir(root()).filePath("patidlog"), content);
+        WriteFileBytes(QDir(Root()).filePath("patidlog"), content);
     }
     QByteArray PatientListFile() const {
-        return ReadFileBytes(QDir(root()).filePath("patidlog"), "<missing>");
+        return ReadFileBytes(QDir(Root()).filePath("patidlog"), "<missing>");
     }
-    QString root() const { return sandbox.path(); }
+    QString Root() const { return sandbox.path(); }
     // Folders and "patidlog" as the Open command finds them.
     void MakeRoot(const QStringList& folders, const QByteArray& patientList) {
         MakeFolders(folders);

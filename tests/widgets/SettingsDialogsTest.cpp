@@ -6,6 +6,7 @@
 #include "imager/ui/widgets/CStyledLabel.h"
 #include "platform/FolderDriveScanner.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/RegistrySandbox.h"
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/widgets/ModalDialogDriver.h"
@@ -20,18 +21,11 @@
 namespace {
 
 // Each test gets a registry of its own, so "nothing written" can be checked on the file.
-class SettingsDialogs : public ::testing::Test {
+class SettingsDialogs : public RegistrySandbox {
 protected:
-    SettingsDialogs() : m_savedRegistry(qgetenv("ORVAN_REGISTRY_DIR")) {
-        qputenv("ORVAN_REGISTRY_DIR", m_registry.path().toUtf8());
-    }
-    ~SettingsDialogs() override { qputenv("ORVAN_REGISTRY_DIR", m_savedRegistry); }
-
-    QByteArray Hive() const { return ReadFileBytes(m_registry.file("HKEY_CURRENT_USER.reg")); }
+    QByteArray Hive() const { return ReadFileBytes(RegistryFile("HKEY_CURRENT_USER.reg")); }
     QString Drive() const { return m_drive.path(); }
 
-    SandboxDir m_registry;
-    QByteArray m_savedRegistry;
     SandboxDir m_drive;
     SettingsStore m_settings;
     ScriptedMessageBoxes m_boxes;
