@@ -4,31 +4,17 @@
 #include "imager/core/widgets/QtMainWindowDialogs.h"
 #include "imager/device/QtDeviceSocket.h"
 #include "imager/ui/Resources.h"
+#include "imager/ui/widgets/DialogUnits.h"
 #include "platform/LinuxDriveScanner.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/qt/QtMessageLoop.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QScreen>
-
-namespace {
-
-// The dialog templates are measured in units of an 8-point sans serif at 96 dpi; a wider
-// font would clip the button texts.
-QFont DialogFont() {
-    QFont font;
-    font.setFamilies({"MS Sans Serif", "Arial", "Liberation Sans", "Nimbus Sans"});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
-    QApplication::setFont(DialogFont());
+    QApplication::setFont(dlu::DialogFont());
     QApplication::setWindowIcon(resources::IconResource(resources::kProgramIcon));
 
     SettingsStore settings;

@@ -2,7 +2,6 @@
 
 #include "imager/core/SettingsStore.h"
 #include "imager/core/widgets/SpeedList.h"
-#include "imager/core/widgets/TemplateFont.h"
 #include "imager/ui/widgets/DialogUnits.h"
 
 #include <QComboBox>
@@ -10,7 +9,7 @@
 
 CSetSpeedDlg::CSetSpeedDlg(SettingsStore& settings, QWidget* parent)
     : TemplateDialog(parent), m_settings(settings) {
-    UseTemplateFont(this);
+    setFont(dlu::DialogFont());
     setWindowTitle("Set Speed...");
     dlu::SetClientSize(this, 189, 55);
     dlu::Place(new QLabel("Set the speed for download : ", this), 10, 14, 96, 8);

@@ -2,7 +2,6 @@
 
 #include "imager/core/SettingsStore.h"
 #include "imager/core/widgets/SpeedList.h"
-#include "imager/core/widgets/TemplateFont.h"
 #include "imager/ui/UsbBackup.h"
 #include "imager/ui/widgets/CStyledLabel.h"
 #include "imager/ui/widgets/CUsbBackupDialog.h"
@@ -26,7 +25,7 @@ const QString kFormatNote =
 CSettingsDlg::CSettingsDlg(SettingsStore& settings, const platform::DriveScanner& drives,
                            platform::MessageBoxes& boxes, QWidget* parent)
     : TemplateDialog(parent), m_settings(settings), m_drives(drives), m_boxes(boxes) {
-    UseTemplateFont(this);
+    setFont(dlu::DialogFont());
     setWindowTitle("Settings...");
     dlu::SetClientSize(this, 219, 166);
     dlu::Place(new QGroupBox("IP Settings", this), 7, 5, 205, 62);

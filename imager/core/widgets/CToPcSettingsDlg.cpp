@@ -1,7 +1,6 @@
 #include "imager/core/widgets/CToPcSettingsDlg.h"
 
 #include "imager/core/SettingsStore.h"
-#include "imager/core/widgets/TemplateFont.h"
 #include "imager/ui/widgets/DialogUnits.h"
 
 #include <QButtonGroup>
@@ -11,7 +10,7 @@
 
 CToPcSettingsDlg::CToPcSettingsDlg(SettingsStore& settings, QWidget* parent)
     : TemplateDialog(parent), m_settings(settings), m_modes(new QButtonGroup(this)) {
-    UseTemplateFont(this);
+    setFont(dlu::DialogFont());
     setWindowTitle("To PC Settings");
     dlu::SetClientSize(this, 211, 124);
     auto* question = dlu::Place(new QLabel("Choose the mode of download for the PC  when  ' TO "

@@ -3,6 +3,7 @@
 #include "imager/ui/widgets/ControlId.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QPushButton>
 #include <QRect>
 #include <QSize>
@@ -20,6 +21,16 @@ constexpr double kVerticalPx = 1.625;
 // The ids the templates give their OK and Cancel buttons.
 constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
+
+// The templates' font: an 8-point sans serif at 96 dpi. A wider font clips the texts of
+// the templates' rectangles.
+inline QFont DialogFont() {
+    QFont font;
+    font.setFamilies({"MS Sans Serif", "Arial", "Liberation Sans", "Nimbus Sans"});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
 
 inline int X(int units) {
     return static_cast<int>(std::lround(units * kHorizontalPx));
