@@ -3,6 +3,7 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/TestPictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,19 +20,6 @@ quint32 U32(const QByteArray& bytes, int offset) {
 
 quint16 U16(const QByteArray& bytes, int offset) {
     return qFromLittleEndian<quint16>(bytes.constData() + offset);
-}
-
-QString SavePicture(const SandboxDir& dir, const QString& name, const QImage& image,
-                    const char* format) {
-    const QString path = dir.file(name);
-    EXPECT_TRUE(image.save(path, format)) << name.toStdString();
-    return path;
-}
-
-QImage Solid(int width, int height, QColor colour) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
 }
 
 // 4 x 2, palette red, green, blue, white; top row R G B W, bottom row W B G R.
@@ -166,8 +154,8 @@ TEST(WorkingFile, SizeAndHeaderFollowTheRowRule) {
                  {"r.bmp", "BMP", 3, 5, 12},      {"s.png", "PNG", 1, 1, 4},
                  {"t.ico", "ICO", 32, 32, 96},    {"u.bmp", "BMP", 2, 2, 8}};
     for (const auto& c : cases) {
-        const QString source =
-            SavePicture(dir, c.name, Solid(c.width, c.height, QColor(10, 120, 230)), c.format);
+        const QString source = SavePicture(
+            dir.file(c.name), SolidPicture(c.width, c.height, QColor(10, 120, 230)), c.format);
         const QString output = dir.file(QString(c.name) + ".work.bmp");
         CPictureConverter converter;
         ASSERT_TRUE(converter.ConvertToWorkingFile(source, output)) << c.name;
@@ -203,7 +191,7 @@ TEST(WorkingFile, RowsAreBottomUpBgrWithZeroPadding) {
     image.setPixel(0, 1, qRgb(1, 2, 3)); // bottom-left
     image.setPixel(1, 1, qRgb(4, 5, 6));
     image.setPixel(2, 1, qRgb(7, 8, 9));
-    const QString source = SavePicture(dir, "rgb.bmp", image, "BMP");
+    const QString source = SavePicture(dir.file("rgb.bmp"), image, "BMP");
 
     CPictureConverter converter;
     ASSERT_TRUE(converter.ConvertToWorkingFile(source, dir.file("work.bmp")));
@@ -214,7 +202,7 @@ TEST(WorkingFile, RowsAreBottomUpBgrWithZeroPadding) {
 
 TEST(WorkingFile, DefaultOutputIsTheWorkingFileInTheTempFolder) {
     SandboxDir dir;
-    const QString source = SavePicture(dir, "p.png", Solid(4, 4, Qt::white), "PNG");
+    const QString source = SavePicture(dir.file("p.png"), SolidPicture(4, 4, Qt::white), "PNG");
     CPictureConverter converter;
     ASSERT_TRUE(converter.ConvertToWorkingFile(source));
     EXPECT_EQ(converter.LastOutputPath(), bitmap::WorkingFilePath());
@@ -224,9 +212,9 @@ TEST(WorkingFile, DefaultOutputIsTheWorkingFileInTheTempFolder) {
 TEST(WorkingFile, GifAndIcoDecode) {
     SandboxDir dir;
     WriteFileBytes(dir.file("tiny.gif"), kTinyGif);
-    QImage icon = Solid(16, 16, QColor(0, 0, 255));
+    QImage icon = SolidPicture(16, 16, QColor(0, 0, 255));
     icon.setPixel(0, 0, qRgb(255, 255, 0));
-    const QString ico = SavePicture(dir, "tiny.ico", icon, "ICO");
+    const QString ico = SavePicture(dir.file("tiny.ico"), icon, "ICO");
 
     ScriptedMessageBoxes boxes;
     bitmap::WorkingPicture picture;
@@ -251,7 +239,7 @@ TEST(WorkingFile, GifAndIcoDecode) {
 
 TEST(WorkingFile, DecodingGoesByContentNotByName) {
     SandboxDir dir;
-    const QString jpeg = SavePicture(dir, "photo.jpg", Solid(8, 6, Qt::gray), "JPEG");
+    const QString jpeg = SavePicture(dir.file("photo.jpg"), SolidPicture(8, 6, Qt::gray), "JPEG");
     ASSERT_TRUE(QFile::rename(jpeg, dir.file("photo.bmp")));
     CPictureConverter converter;
     ASSERT_TRUE(converter.ConvertToWorkingFile(dir.file("photo.bmp"), dir.file("work.bmp")));
@@ -283,7 +271,7 @@ TEST(WorkingFile, NonPictureWritesNothingAndTheReadReportsIt) {
 
 TEST(WorkingFile, FailedConversionKeepsTheLastOutputPath) {
     SandboxDir dir;
-    const QString source = SavePicture(dir, "p.png", Solid(2, 2, Qt::red), "PNG");
+    const QString source = SavePicture(dir.file("p.png"), SolidPicture(2, 2, Qt::red), "PNG");
     WriteFileBytes(dir.file("junk.gif"), "GIF89a but nothing more");
     CPictureConverter converter;
     ASSERT_TRUE(converter.ConvertToWorkingFile(source, dir.file("first.bmp")));
@@ -294,7 +282,8 @@ TEST(WorkingFile, FailedConversionKeepsTheLastOutputPath) {
 
 TEST(WorkingFile, ReadBackGivesHeaderAndPixels) {
     SandboxDir dir;
-    const QString source = SavePicture(dir, "p.bmp", Solid(5, 3, QColor(9, 8, 7)), "BMP");
+    const QString source =
+        SavePicture(dir.file("p.bmp"), SolidPicture(5, 3, QColor(9, 8, 7)), "BMP");
     CPictureConverter converter;
     ASSERT_TRUE(converter.ConvertToWorkingFile(source, dir.file("work.bmp")));
 
@@ -311,7 +300,7 @@ TEST(WorkingFile, ReadBackGivesHeaderAndPixels) {
 
 TEST(WorkingFile, MalformedFilesAreRefusedWithTheMessage) {
     SandboxDir dir;
-    const QString source = SavePicture(dir, "p.bmp", Solid(4, 4, Qt::white), "BMP");
+    const QString source = SavePicture(dir.file("p.bmp"), SolidPicture(4, 4, Qt::white), "BMP");
     CPictureConverter converter;
     ASSERT_TRUE(converter.ConvertToWorkingFile(source, dir.file("good.bmp")));
     const QByteArray good = ReadFileBytes(dir.file("good.bmp"));
@@ -391,7 +380,7 @@ TEST(TestImage, UnknownResourceOrUnwritablePlaceFails) {
 class Resample : public ::testing::Test {
 protected:
     QByteArray RasterOf(const QImage& image) {
-        const QString source = SavePicture(m_dir, "p.png", image, "PNG");
+        const QString source = SavePicture(m_dir.file("p.png"), image, "PNG");
         CPictureConverter converter;
         EXPECT_TRUE(converter.ConvertToWorkingFile(source, m_dir.file("work.bmp")));
         ScriptedMessageBoxes boxes;
@@ -411,7 +400,7 @@ TEST_F(Resample, TopLeftPixelLandsInTheLastRasterRowAsItsRedComponent) {
         int expected;
     } cases[] = {{qRgb(255, 0, 0), 255}, {qRgb(0, 0, 255), 0}, {qRgb(77, 200, 10), 77}};
     for (const auto& c : cases) {
-        QImage image = Solid(768, 576, QColor(0, 128, 0));
+        QImage image = SolidPicture(768, 576, QColor(0, 128, 0));
         image.setPixel(0, 0, c.topLeft);
         const QByteArray raster = RasterOf(image);
         ASSERT_EQ(raster.size(), bitmap::kRasterBytes);
@@ -423,7 +412,7 @@ TEST_F(Resample, TopLeftPixelLandsInTheLastRasterRowAsItsRedComponent) {
 
 TEST_F(Resample, WholePictureIsStretchedIgnoringAspect) {
     // 40 x 10: top half white, bottom half black, left quarter red over both.
-    QImage image = Solid(40, 10, Qt::black);
+    QImage image = SolidPicture(40, 10, Qt::black);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 40; ++x)
             image.setPixel(x, y, qRgb(255, 255, 255));

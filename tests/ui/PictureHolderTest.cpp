@@ -3,6 +3,7 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/TestPictures.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -12,11 +13,7 @@ namespace {
 class PictureHolderTest : public ::testing::Test {
 protected:
     QString Picture(const QString& name, int width, int height, QColor colour) {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(colour);
-        const QString path = m_dir.file(name);
-        EXPECT_TRUE(image.save(path, "PNG"));
-        return path;
+        return SavePicture(m_dir.file(name), SolidPicture(width, height, colour), "PNG");
     }
     QString NotAPicture() {
         WriteFileBytes(m_dir.file("notes.txt"), "plain text");

@@ -2,6 +2,7 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/TestPictures.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -32,9 +33,7 @@ protected:
         for (int y = 0; y < 100; ++y)
             for (int x = 0; x < 50; ++x)
                 image.setPixel(x, y, qRgb(0, 0, 0));
-        const QString path = m_dir.file("half.png");
-        EXPECT_TRUE(image.save(path, "PNG"));
-        return path;
+        return SavePicture(m_dir.file("half.png"), image, "PNG");
     }
 
     SandboxDir m_dir;

@@ -8,6 +8,7 @@
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMainWindowDialogs.h"
 #include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/TestPictures.h"
 #include "tests/support/VirtualMessageLoop.h"
 #include "tests/widgets/ModalDialogDriver.h"
 
@@ -57,9 +58,7 @@ protected:
     }
 
     static void WritePicture(const QString& path) {
-        QImage picture(32, 24, QImage::Format_RGB32);
-        picture.fill(Qt::darkGray);
-        ASSERT_TRUE(picture.save(path, "BMP")) << path.toStdString();
+        SavePicture(path, SolidPicture(32, 24, Qt::darkGray), "BMP");
     }
 
     QPushButton* Button(int id) const { return Control<QPushButton>(*window, id); }

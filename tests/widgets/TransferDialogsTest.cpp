@@ -5,6 +5,7 @@
 #include "imager/ui/widgets/DialogUnits.h"
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/TestPictures.h"
 #include "tests/widgets/ModalDialogDriver.h"
 
 #include <QComboBox>
@@ -196,12 +197,9 @@ protected:
     QStringList MakePictures(int count) {
         QStringList paths;
         for (int i = 0; i < count; ++i) {
-            const QString path =
-                sandbox.file(QString("pic%1.%2").arg(i).arg(i % 2 ? "png" : "bmp"));
-            QImage image(40 + i, 30, QImage::Format_RGB32);
-            image.fill(QColor(20 * i, 100, 200));
-            EXPECT_TRUE(image.save(path));
-            paths << path;
+            paths << SavePicture(
+                sandbox.file(QString("pic%1.%2").arg(i).arg(i % 2 ? "png" : "bmp")),
+                SolidPicture(40 + i, 30, QColor(20 * i, 100, 200)));
         }
         return paths;
     }
