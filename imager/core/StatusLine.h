@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imager/core/CommandIds.h"
 #include "platform/MessageLoop.h"
 
 #include <QString>
@@ -9,7 +10,7 @@
 // text, except while a transfer runs (its texts stay until the next one).
 class StatusLine : public platform::MessageTarget {
 public:
-    static constexpr int kResetTimer = 2029;
+    static constexpr int kResetTimer = ids::kStatusResetTimer;
     static constexpr int kResetMs = 10000;
     static constexpr const char* kIdleText = "X-Ray Controller...Version 3.0...";
 

@@ -9,8 +9,6 @@ class QComboBox;
 // request, in this order, not sorted.
 namespace speedlist {
 
-constexpr int kIdSpeedCombo = 1083;
-
 const QStringList& Items();
 // A drop-down list holding the items.
 void Fill(QComboBox* combo);
