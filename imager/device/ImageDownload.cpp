@@ -401,8 +401,8 @@ void ImageDownload::AbortDownload() {
         m_host.SetProgressLine(1, "Downloading aborted by the user..");
     m_loop.KillTimer(ids::kDownloadTimer);
     ClearRaster();
-    m_currentBuffer = 0;
-    m_lastBuffer = m_link.Identity().modelNumber;
+    // The buffers stay as they are: a reconnection after a failed check restarts this
+    // download, and must fetch what the user chose, not every buffer from 0.
     m_host.CloseProgressWindow();
     m_lineCounter = 0;
     m_automatic = false;

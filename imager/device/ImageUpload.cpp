@@ -195,8 +195,8 @@ void ImageUpload::FinishUpload() {
 void ImageUpload::AbortUpload() {
     m_link.SendFrame(FrameCodec::UploadAbortPayload(m_uploadIndex - m_currentImage + m_lastBuffer));
     m_link.SetTransferInProgress(false);
-    m_lastBuffer = m_link.Identity().modelNumber;
-    m_currentImage = 0;
+    // Buffers and counters stay: a reconnection after a failed check restarts this upload
+    // into the buffers the user chose. Every new upload sets them afresh.
     m_chunkCounter = 0;
     m_raster.fill('\0');
     m_link.SetPendingCommand(DeviceLink::Pending::None);

@@ -61,8 +61,11 @@ void QtDeviceSocket::Close() {
     m_socket.abort();
 }
 
-bool QtDeviceSocket::SetReceiveBufferSize(int bytes) {
-    m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, bytes);
+bool QtDeviceSocket::SetReceiveBufferSize(int /*bytes*/) {
+    // Left at the kernel's size: shrunk after the connection is made, the window falls far
+    // below the segment size agreed at connect, and the peer then sends only on its slow
+    // window probes (a stream of seconds per image on loopback). Replies are still read
+    // one at a time, so the small buffer's pacing is not needed.
     return m_socket.state() == QAbstractSocket::ConnectedState;
 }
 

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "imager/core/CommandIds.h"
+#include "imager/core/ImagerApp.h"
+#include "imager/core/SettingsStore.h"
+#include "imager/core/widgets/CImagerDlg.h"
+#include "imager/device/DeviceLink.h"
+#include "imager/device/QtDeviceSocket.h"
+#include "imager/ui/BitmapFiles.h"
+#include "imager/ui/widgets/CImageView.h"
+#include "platform/qt/QtMessageLoop.h"
+#include "tests/support/SandboxDir.h"
+#include "tests/support/ScriptedMainWindowDialogs.h"
+#include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/SimProcess.h"
+#include "tools/orvan-sim/SimImage.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+// The real loop without the paced waits: the simulator needs no pacing, and the suite
+// stays fast. Timers and posted messages are the real ones.
+class UnpacedMessageLoop : public platform::QtMessageLoop {
+public:
+    void Sleep(int) override {}
+};
+
+// The real main window, offscreen, with its Qt socket connected to orvan-sim on a free
+// loopback port; dialogs and boxes are scripted. The current patient is Anna.
+class SimWindowFixture : public testing::Test {
+protected:
+    static constexpr int kWaitMs = 20000;
+
+    ~SimWindowFixture() override {
+        window.reset();
+        qunsetenv("ORVAN_DEVICE_PORT");
+        qputenv("ORVAN_REGISTRY_DIR", m_savedRegistry);
+    }
+
+    // Starts the simulator with `simArguments`, the window, and connects.
+    void Start(const QStringList& simArguments = {}) {
+        sim = std::make_unique<SimProcess>(simArguments);
+        ASSERT_TRUE(sim->Started()) << sim->Error().toStdString();
+        qputenv("ORVAN_DEVICE_PORT", QByteArray::number(sim->Port()));
+        m_savedRegistry = qgetenv("ORVAN_REGISTRY_DIR");
+        QDir().mkpath(m_sandbox.file("registry"));
+        qputenv("ORVAN_REGISTRY_DIR", m_sandbox.file("registry").toUtf8());
+        settings.WriteText(SettingsStore::kIpAddress, "127.0.0.1");
+
+        app = std::make_unique<CImagerApp>(settings, boxes);
+        ASSERT_TRUE(app->Start(m_sandbox.file("program/Orvan-Rivuze"), QSize(1280, 1024)));
+        dialogs.selectedPatients.push_back("Anna");
+        window = std::make_unique<CImagerDlg>(
+            CImagerDlg::Ports{loop, boxes, dialogs, settings,
+                              [] { return std::make_unique<QtDeviceSocket>(); }},
+            *app);
+        window->Startup();
+        QDir().mkpath(PatientFolder());
+        Connect();
+    }
+
+    void Connect() {
+        window->OnCommand(ids::kConnect);
+        ASSERT_TRUE(WaitFor([&] { return window->StatusText().startsWith("Model ("); }))
+            << window->StatusText().toStdString();
+    }
+
+    // Runs the real event loop until `condition` holds or `ms` have passed.
+    template <typename Condition> bool WaitFor(Condition condition, int ms = kWaitMs) {
+        QEventLoop events;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &events, [&] {
+            if (condition())
+                events.quit();
+        });
+        QTimer::singleShot(ms, &events, &QEventLoop::quit);
+        poll.start(2);
+        if (!condition())
+            events.exec();
+        return condition();
+    }
+    // The transfer has ended, one way or another.
+    bool WaitForIdle() {
+        return WaitFor([&] {
+            return window->Link().CurrentOperation() == DeviceLink::Operation::Idle &&
+                   window->Link().PendingCommand() == DeviceLink::Pending::None;
+        });
+    }
+
+    QString PatientFolder() const { return window->ImageRoot() + "/Anna"; }
+    QString PatientFile(const QString& name) const { return PatientFolder() + "/" + name; }
+    void WriteCounter(const QByteArray& text) {
+        QFile file(PatientFile("Annaset"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    static QByteArray ReadAll(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The image file the simulator's pattern in `buffer` must give: border cleared.
+    QByteArray ExpectedFile(int buffer) {
+        QByteArray raster = orvansim::PatternRaster(buffer);
+        const QString path = m_sandbox.file("expected.bmp");
+        EXPECT_TRUE(bitmap::WriteDeviceImageFile(path, raster));
+        return ReadAll(path);
+    }
+    // Downloads buffers first .. last (0-based) and waits for the end.
+    void Download(int first, int last) {
+        dialogs.downloads.push_back(
+            MainWindowDialogs::DownloadChoice{first + 1, last + 1, PatientFolder()});
+        window->OnCommand(ids::kDownload);
+    }
+    // After a fault: the transfer has ended, Connect works when the link is down, and
+    // (unless `downloadAgain` is false) a fresh download of buffer 0 comes through whole.
+    void ExpectUsableAgain(bool downloadAgain = true) {
+        ASSERT_TRUE(WaitForIdle());
+        if (!window->Link().IsConnected())
+            Connect();
+        ASSERT_TRUE(window->Link().IsConnected());
+        if (!downloadAgain)
+            return;
+        const int next = ReadAll(PatientFile("Annaset")).toInt() + 1;
+        Download(0, 0);
+        ASSERT_TRUE(WaitForIdle());
+        EXPECT_EQ(ReadAll(PatientFile(QStringLiteral("Anna%1.bmp").arg(next))), ExpectedFile(0));
+    }
+    QString SandboxFile(const QString& name) const { return m_sandbox.file(name); }
+
+    UnpacedMessageLoop loop;
+    ScriptedMessageBoxes boxes;
+    ScriptedMainWindowDialogs dialogs;
+    SettingsStore settings;
+    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<CImagerApp> app;
+    std::unique_ptr<CImagerDlg> window;
+
+private:
+    SandboxDir m_sandbox;
+    QByteArray m_savedRegistry;
+};
