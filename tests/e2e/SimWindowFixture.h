@@ -73,15 +73,19 @@ protected:
     template <typename Condition> bool WaitFor(Condition condition, int ms = kWaitMs) {
         QEventLoop events;
         QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &events, [&] {
-            if (condition())
-                events.quit();
-        });
         QTimer::singleShot(ms, &events, &QEventLoop::quit);
+        // A condition may consume what it found (a line of the simulator's output).
+        bool met = condition();
+        QObject::connect(&poll, &QTimer::timeout, &events, [&] {
+            if (!met && condition()) {
+                met = true;
+                events.quit();
+            }
+        });
         poll.start(2);
-        if (!condition())
+        if (!met)
             events.exec();
-        return condition();
+        return met;
     }
     // The transfer has ended, one way or another.
     bool WaitForIdle() {
@@ -124,9 +128,12 @@ protected:
         ASSERT_TRUE(window->Link().IsConnected());
         if (!downloadAgain)
             return;
+        if (!QFile::exists(PatientFile("Annaset")))
+            WriteCounter("0");
         const int next = ReadAll(PatientFile("Annaset")).toInt() + 1;
         Download(0, 0);
-        ASSERT_TRUE(WaitForIdle());
+        ASSERT_TRUE(WaitForIdle()) << window->StatusText().toStdString() << "\n"
+                                   << sim->Log().toStdString();
         EXPECT_EQ(ReadAll(PatientFile(QStringLiteral("Anna%1.bmp").arg(next))), ExpectedFile(0));
     }
     QString SandboxFile(const QString& name) const { return m_sandbox.file(name); }

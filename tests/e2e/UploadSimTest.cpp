@@ -1,0 +1,69 @@
+#include "tests/e2e/SimWindowFixture.h"
+
+#include <QImage>
+
+namespace {
+
+class UploadSim : public SimWindowFixture {
+protected:
+    void StartWithUploadDir(QStringList arguments = {}) {
+        Start(arguments << "--upload-dir" << SandboxFile("sim-out"));
+    }
+    QString Picture(const QString& name, QColor colour) {
+        QImage picture(200, 150, QImage::Format_RGB32);
+        picture.fill(colour);
+        const QString path = SandboxFile(name);
+        EXPECT_TRUE(picture.save(path));
+        return path;
+    }
+    QByteArray SimBuffer(int buffer) {
+        return orvansim::RasterOfDeviceImageFile(ReadAll(
+            SandboxFile(QStringLiteral("sim-out/buffer%1.bmp").arg(buffer, 2, 10, QChar('0')))));
+    }
+};
+
+TEST_F(UploadSim, ThreeFilesFillBuffersFiveToSevenInListOrder) {
+    StartWithUploadDir();
+    const QStringList files{Picture("a.bmp", QColor(30, 30, 30)),
+                            Picture("b.jpg", QColor(120, 120, 120)),
+                            Picture("c.png", QColor(220, 220, 220))};
+    window->UploadList() = files;
+    dialogs.uploadStarts.push_back(5);
+    window->OnCommand(ids::kUpload);
+    ASSERT_TRUE(WaitForIdle());
+    ASSERT_TRUE(sim->WaitForOutput("stored buffer 5")) << sim->Log().toStdString();
+    EXPECT_EQ(window->StatusText(), "Finished Uploading");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(SimBuffer(5 + i), window->LoadDeviceRaster(files[i])) << i;
+}
+
+TEST_F(UploadSim, ToOrvanWithNothingOnScreenSendsNothing) {
+    StartWithUploadDir();
+    window->OnCommand(ids::kToOrvan);
+    EXPECT_EQ(window->StatusText(), "Please select an image from the Thumbnail view to upload.");
+    EXPECT_FALSE(window->Link().TransferInProgress());
+}
+
+TEST_F(UploadSim, PictureRequestWithNothingOnScreenSendsTheTestImageToBufferZero) {
+    StartWithUploadDir();
+    sim->WriteControl("picture");
+    ASSERT_TRUE(WaitFor([&] { return sim->WaitForOutput("stored buffer 0", 0); }))
+        << sim->Log().toStdString();
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(SimBuffer(0), window->LoadDeviceRaster(bitmap::TestImagePath()));
+}
+
+TEST_F(UploadSim, DroppedLinkEndsTheUploadAndConnectWorksAgain) {
+    StartWithUploadDir({"--close-after", "100"});
+    window->UploadList() = QStringList{Picture("a.bmp", Qt::gray)};
+    dialogs.uploadStarts.push_back(1);
+    window->OnCommand(ids::kUpload);
+    ASSERT_TRUE(WaitFor([&] { return !window->Link().IsConnected(); }));
+    ASSERT_TRUE(WaitForIdle()) << int(window->Link().CurrentOperation()) << " "
+                               << int(window->Link().PendingCommand()) << " "
+                               << window->StatusText().toStdString();
+    EXPECT_FALSE(window->Link().TransferInProgress());
+    ExpectUsableAgain();
+}
+
+} // namespace
