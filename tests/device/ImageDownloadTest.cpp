@@ -81,6 +81,19 @@ TEST_F(ImageDownloadTest, SplitLineIsReassembledWithItsLogLines) {
         << Log().toStdString();
 }
 
+TEST_F(ImageDownloadTest, LineSplitAtAnyPlaceIsReassembled) {
+    StartDownload(0, 0);
+    for (int cut = 1; cut < 132; ++cut) {
+        const QByteArray packet = FramedLine(cut, QByteArray(128, char(cut)));
+        socket.Feed(packet.first(cut));
+        socket.Feed(packet.sliced(cut));
+        EXPECT_EQ(download().Raster().mid(ImageDownload::LineOffset(cut), 128), packet.sliced(4))
+            << cut;
+        EXPECT_EQ(download().CarryOverCount(), 0) << cut;
+    }
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
 TEST_F(ImageDownloadTest, BytesBeforeTheFirstMarkerAreDropped) {
     StartDownload(0, 0);
     const QByteArray packet = FramedLine(7, QByteArray(128, '\x44'));
