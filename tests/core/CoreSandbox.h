@@ -15,7 +15,7 @@ class CoreSandbox : public RegistrySandbox {
 protected:
     // `relative` inside the test's folder, made (with its parents) when `create` is set.
     QString Path(const QString& relative, bool create = false) const {
-        const QString path = m_files.file(relative);
+        const QString path = m_files.File(relative);
         if (create)
             QDir().mkpath(path);
         return path;

@@ -28,13 +28,13 @@ protected:
 
 TEST_F(PatientStoreTest, CreatesFolderListEntryAndCounterOnceOnly) {
     EXPECT_TRUE(m_store.CreatePatient("Anna"));
-    EXPECT_TRUE(m_boxes.shown().isEmpty());
+    EXPECT_TRUE(m_boxes.Shown().isEmpty());
     EXPECT_FALSE(m_store.CreatePatient("Anna"));
 
-    ASSERT_EQ(m_boxes.shown().size(), 1);
+    ASSERT_EQ(m_boxes.Shown().size(), 1);
     EXPECT_EQ(m_boxes.LastText(), kAccountText);
-    EXPECT_EQ(m_boxes.shown().last().caption, "User Account Notification!!!");
-    EXPECT_EQ(m_boxes.shown().last().icon, platform::MsgIcon::Information);
+    EXPECT_EQ(m_boxes.Shown().last().caption, "User Account Notification!!!");
+    EXPECT_EQ(m_boxes.Shown().last().icon, platform::MsgIcon::Information);
     EXPECT_EQ(Content(List()), "Anna\r\n");
     EXPECT_EQ(Content(Root() + "/Anna/Annaset"), "0");
 }

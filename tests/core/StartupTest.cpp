@@ -65,7 +65,7 @@ TEST_F(StartupTest, FirstRunCreatesTheImageRootBesideTheProgram) {
     EXPECT_EQ(Setting(SettingsStore::kFirstTime), "1");
     EXPECT_EQ(Setting(SettingsStore::kCurPatId), "Guest");
     EXPECT_EQ(m_host.titles, QStringList{"Guest"});
-    EXPECT_TRUE(m_boxes.shown().isEmpty());
+    EXPECT_TRUE(m_boxes.Shown().isEmpty());
 
     m_app.Exit();
     EXPECT_EQ(Setting(SettingsStore::kCurrentDirectory), Program());
@@ -77,7 +77,7 @@ TEST_F(StartupTest, LaterRunWithEverythingInPlaceAsksNothing) {
     const StartupFolders folders = StartProgram();
     EXPECT_TRUE(folders.ok);
     EXPECT_EQ(folders.currentPatientId, "Anna");
-    EXPECT_TRUE(m_boxes.shown().isEmpty());
+    EXPECT_TRUE(m_boxes.Shown().isEmpty());
     EXPECT_TRUE(m_host.titles.isEmpty());
     EXPECT_TRUE(m_host.rebuiltRoots.isEmpty());
 }
@@ -90,11 +90,11 @@ TEST_F(StartupTest, MissingImageRootAnsweredYesIsRecreatedUnderTheProgramFolder)
     QDir(Program() + "/OrvanImages").removeRecursively();
 
     const StartupFolders folders = StartProgram();
-    ASSERT_EQ(m_boxes.shown().size(), 1);
+    ASSERT_EQ(m_boxes.Shown().size(), 1);
     EXPECT_EQ(m_boxes.LastText(), kMissingRootText);
-    EXPECT_EQ(m_boxes.shown().last().caption, "Startup Error!!!");
-    EXPECT_EQ(m_boxes.shown().last().icon, MsgIcon::Question);
-    EXPECT_EQ(m_boxes.shown().last().buttons, MsgButtons::YesNo);
+    EXPECT_EQ(m_boxes.Shown().last().caption, "Startup Error!!!");
+    EXPECT_EQ(m_boxes.Shown().last().icon, MsgIcon::Question);
+    EXPECT_EQ(m_boxes.Shown().last().buttons, MsgButtons::YesNo);
     EXPECT_TRUE(folders.ok);
     EXPECT_EQ(folders.currentDirectory, Program());
     EXPECT_EQ(Entries(Program() + "/OrvanImages"), (QStringList{"Backup", "Guest", "patidlog"}));
@@ -175,13 +175,13 @@ TEST_F(StartupTest, SmallDisplaysAreRefusedBeforeAnythingIsWritten) {
         ScriptedMessageBoxes boxes;
         CImagerApp app(m_settings, boxes);
         EXPECT_EQ(app.Start(Program() + "/Orvan-Rivuze", c.screen), c.starts);
-        EXPECT_EQ(boxes.shown().size(), c.starts ? 0 : 1);
+        EXPECT_EQ(boxes.Shown().size(), c.starts ? 0 : 1);
         if (!c.starts) {
             EXPECT_EQ(boxes.LastText(), "Your display settings must be greater than or equal to "
                                         "1024 X 768.\nSo, Please change your display settings "
                                         "and restart the application.");
-            EXPECT_EQ(boxes.shown().last().caption, "Display Settings Error !!!");
-            EXPECT_EQ(boxes.shown().last().icon, MsgIcon::Error);
+            EXPECT_EQ(boxes.Shown().last().caption, "Display Settings Error !!!");
+            EXPECT_EQ(boxes.Shown().last().icon, MsgIcon::Error);
             app.Exit();
             EXPECT_EQ(Setting(SettingsStore::kCurrentDirectory), "<none>");
         }

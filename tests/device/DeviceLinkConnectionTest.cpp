@@ -54,7 +54,7 @@ TEST_F(DeviceLinkConnection, RefusedWithoutPatient) {
     host.patientId.clear();
     link.Connect();
     EXPECT_EQ(boxes.LastText(), "Please select a Patient Id or create a new one...");
-    EXPECT_EQ(boxes.shown().last().caption, "Alert");
+    EXPECT_EQ(boxes.Shown().last().caption, "Alert");
     EXPECT_EQ(socket.Creates(), 0);
 }
 
@@ -75,19 +75,19 @@ TEST_F(DeviceLinkConnection, SocketCreationFailureIsReported) {
     socket.FailCreate(true);
     link.Connect();
     EXPECT_EQ(boxes.LastText(), "Cannot create Socket");
-    EXPECT_EQ(boxes.shown().last().caption, "Error...");
+    EXPECT_EQ(boxes.Shown().last().caption, "Error...");
     EXPECT_FALSE(loop.IsTimerRunning(kConnectTimer));
 }
 
 TEST_F(DeviceLinkConnection, TimesOutAfterFiveSeconds) {
     link.Connect();
     loop.Advance(4999);
-    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_TRUE(boxes.Shown().isEmpty());
 
     loop.Advance(1);
     EXPECT_EQ(host.status, "Connection Timed Out....");
     EXPECT_EQ(boxes.LastText(), "Failed to connect...");
-    EXPECT_EQ(boxes.shown().last().caption, "Error...");
+    EXPECT_EQ(boxes.Shown().last().caption, "Error...");
     EXPECT_TRUE(host.IsEnabled(kConnect));
     EXPECT_FALSE(host.popupOpen);
     EXPECT_FALSE(loop.IsTimerRunning(kConnectTimer));
@@ -114,7 +114,7 @@ TEST_P(AbortWhileConnecting, ClosesHalfOpenSocket) {
     EXPECT_FALSE(loop.IsTimerRunning(kConnectTimer));
     EXPECT_FALSE(loop.IsTimerRunning(kIdentifyTimer));
     loop.Advance(10000);
-    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(ButtonOrProgressWindow, AbortWhileConnecting, testing::Bool());

@@ -41,7 +41,7 @@ TEST_F(DeviceLinkProtocol, GarbledIdentificationClosesTheLink) {
     Connected();
     socket.Feed("XYZ");
     EXPECT_EQ(boxes.LastText(), "Orvan not connected..");
-    EXPECT_EQ(boxes.shown().last().caption, "Error...");
+    EXPECT_EQ(boxes.Shown().last().caption, "Error...");
     EXPECT_EQ(host.status, "Connection Closed..");
     EXPECT_TRUE(host.IsEnabled(kConnect));
     EXPECT_FALSE(host.IsEnabled(kDisconnect));

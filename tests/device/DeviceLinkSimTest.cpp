@@ -62,7 +62,7 @@ TEST_P(Identification, ShowsModelAndHearsTheSendKey) {
     EXPECT_CALL(transfers, StartAutomaticDownload()).WillOnce([&] { started = true; });
     sim->WriteControl("sendkey");
     EXPECT_TRUE(WaitUntil([&] { return started; }));
-    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -91,7 +91,7 @@ TEST_F(ImageDownloadTest, LineSplitAtAnyPlaceIsReassembled) {
             << cut;
         EXPECT_EQ(download().CarryOverCount(), 0) << cut;
     }
-    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
 TEST_F(ImageDownloadTest, BytesBeforeTheFirstMarkerAreDropped) {
@@ -101,7 +101,7 @@ TEST_F(ImageDownloadTest, BytesBeforeTheFirstMarkerAreDropped) {
     EXPECT_EQ(download().CarryOverCount(), 40);
     socket.Feed(packet.sliced(40));
     EXPECT_EQ(download().Raster().mid(ImageDownload::LineOffset(7), 128), packet.sliced(4));
-    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
 TEST_F(ImageDownloadTest, RangeIsSavedAsNumberedImagesAndTheCounterKept) {
@@ -206,11 +206,11 @@ TEST_F(ImageDownloadTest, BackupPatientIsRefusedBeforeAnythingIsSent) {
     loop.Drain();
     EXPECT_EQ(boxes.LastText(), "Images cannot be downloaded into a backup patient.\n"
                                 "Please open or create a patient first.");
-    EXPECT_EQ(boxes.shown().last().caption, "Alert");
+    EXPECT_EQ(boxes.Shown().last().caption, "Alert");
     link.SetPendingCommand(Pending::None);
     socket.Feed("Z~=\x15");
     loop.Drain();
-    EXPECT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(boxes.Shown().size(), 2);
     EXPECT_TRUE(socket.Sent().isEmpty());
     EXPECT_EQ(link.CurrentOperation(), before);
     EXPECT_FALSE(link.TransferInProgress());

@@ -196,7 +196,7 @@ TEST(OrvanSimTest, UploadChunksAreAcknowledgedOrRefused) {
 
 TEST(OrvanSimTest, CompletedUploadIsWrittenAndServedBack) {
     SandboxDir out;
-    START_SIM(sim, "--upload-dir", out.path());
+    START_SIM(sim, "--upload-dir", out.Path());
     SimClient client(sim.Port());
     const QByteArray raster = PatternRaster(200);
     for (int chunk = kChunksPerImage - 1; chunk >= 0; --chunk) { // any order completes it
@@ -204,7 +204,7 @@ TEST(OrvanSimTest, CompletedUploadIsWrittenAndServedBack) {
         ASSERT_EQ(client.Read(4).left(1), ";") << chunk;
     }
     ASSERT_TRUE(sim.WaitForOutput("stored buffer 5"));
-    QFile file(out.file("buffer05.bmp"));
+    QFile file(out.File("buffer05.bmp"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     EXPECT_EQ(bytes.size(), 443446);
@@ -219,7 +219,7 @@ TEST(OrvanSimTest, CompletedUploadIsWrittenAndServedBack) {
 
 TEST(OrvanSimTest, UploadAbortDiscardsTheUnfinishedImage) {
     SandboxDir out;
-    START_SIM(sim, "--upload-dir", out.path());
+    START_SIM(sim, "--upload-dir", out.Path());
     SimClient client(sim.Port());
     const QByteArray raster = PatternRaster(3);
     for (int chunk = 0; chunk < kChunksPerImage - 1; ++chunk)
@@ -229,7 +229,7 @@ TEST(OrvanSimTest, UploadAbortDiscardsTheUnfinishedImage) {
     client.Send(Chunk(1, kChunksPerImage - 1, raster));
     EXPECT_EQ(client.Read(4).toHex(), "3b0101af");
     EXPECT_TRUE(sim.Log().contains("upload abort"));
-    EXPECT_FALSE(QFile::exists(out.file("buffer01.bmp")));
+    EXPECT_FALSE(QFile::exists(out.File("buffer01.bmp")));
 }
 
 TEST(OrvanSimTest, CloseAfterDropsTheLinkOnceAfterThatManyLines) {
@@ -317,14 +317,14 @@ TEST(OrvanSimTest, BuffersComeFromImageFilesAndDumpWritesThemBack) {
     const QByteArray named = PatternRaster(77);
     const QByteArray unnamed = PatternRaster(78);
     const auto write = [&](const QString& name, const QByteArray& bytes) {
-        QFile file(images.file(name));
+        QFile file(images.File(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     };
     write("buffer03.bmp", DeviceImageFile(named));
     write("a.bmp", DeviceImageFile(unnamed));
     write("b.bmp", "not a device image");
-    START_SIM(sim, "--model", "4", "--images", images.path());
+    START_SIM(sim, "--model", "4", "--images", images.Path());
     SimClient client(sim.Port());
     client.Send(ImageRequest(3, 3455));
     EXPECT_EQ(client.Read(132), FramedLine(3455, named));
@@ -332,12 +332,12 @@ TEST(OrvanSimTest, BuffersComeFromImageFilesAndDumpWritesThemBack) {
     EXPECT_EQ(client.Read(132), FramedLine(3455, unnamed));
     EXPECT_TRUE(sim.Log().contains("b.bmp skipped"));
 
-    sim.WriteControl("dump " + dump.path());
+    sim.WriteControl("dump " + dump.Path());
     ASSERT_TRUE(sim.WaitForOutput("dumped 4 buffers"));
-    QFile file(dump.file("buffer03.bmp"));
+    QFile file(dump.File("buffer03.bmp"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), DeviceImageFile(named));
-    QFile generated(dump.file("buffer01.bmp"));
+    QFile generated(dump.File("buffer01.bmp"));
     ASSERT_TRUE(generated.open(QIODevice::ReadOnly));
     EXPECT_EQ(RasterOfDeviceImageFile(generated.readAll()), PatternRaster(1));
 }

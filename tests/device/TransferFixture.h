@@ -45,9 +45,9 @@ protected:
         host.storedIp = "10.0.0.5";
         link.SetDeviceAddress("10.0.0.5");
         host.patientId = "Anna";
-        host.patientFolder = sandbox.file("Anna");
+        host.patientFolder = sandbox.File("Anna");
         QDir().mkpath(host.patientFolder);
-        link.Log().SetImageRoot(sandbox.file("OrvanImages"));
+        link.Log().SetImageRoot(sandbox.File("OrvanImages"));
     }
 
     ImageDownload& download() { return transfers.Downloads(); }
@@ -88,7 +88,7 @@ protected:
     // What a saved image of the pattern of `buffer` must hold: its border cleared.
     QByteArray ExpectedFile(int buffer) {
         QByteArray raster = orvansim::PatternRaster(buffer);
-        const QString path = sandbox.file("expected.bmp");
+        const QString path = sandbox.File("expected.bmp");
         EXPECT_TRUE(bitmap::WriteDeviceImageFile(path, raster));
         return ReadAll(path);
     }

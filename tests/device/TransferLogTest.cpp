@@ -1,15 +1,11 @@
 #include "tests/device/DeviceLinkFixture.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/SandboxDir.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 TEST(TransferLogNames, AreAppendedToTheImageRootDirectly) {
     TransferLog log;
@@ -41,9 +37,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 class TransferLogging : public DeviceLinkFixture {
 protected:
-    TransferLogging() { link.Log().SetImageRoot(sandbox.file("OrvanImages")); }
+    TransferLogging() { link.Log().SetImageRoot(sandbox.File("OrvanImages")); }
     qint64 ReceivedSize() const { return QFileInfo(link.Log().ReceivedBytesPath()).size(); }
-    QByteArray Text() const { return ReadAll(link.Log().TextLogPath()); }
+    QByteArray Text() const { return ReadFileBytes(link.Log().TextLogPath()); }
 
     SandboxDir sandbox;
 };
@@ -66,7 +62,7 @@ TEST_F(TransferLogging, ReceivedBytesGrowByRequestedSizes) {
     link.ToggleLogMode();
     Identified("5520cc");
     EXPECT_EQ(ReceivedSize(), 3);
-    EXPECT_EQ(ReadAll(link.Log().ReceivedBytesPath()).toHex(), "5520cc");
+    EXPECT_EQ(ReadFileBytes(link.Log().ReceivedBytesPath()).toHex(), "5520cc");
 
     link.SetPendingCommand(DeviceLink::Pending::UploadChunk);
     socket.Feed(QByteArray::fromHex("3b000001"));

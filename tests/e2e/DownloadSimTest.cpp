@@ -9,7 +9,7 @@ protected:
     void ExpectImages(int first, int count) {
         for (int i = 0; i < count; ++i) {
             const QString name = QStringLiteral("Anna%1.bmp").arg(8 + i);
-            EXPECT_EQ(ReadAll(PatientFile(name)), ExpectedFile(first + i)) << name.toStdString();
+            EXPECT_EQ(ReadFileBytes(PatientFile(name)), ExpectedFile(first + i)) << name.toStdString();
         }
     }
 };
@@ -21,9 +21,9 @@ TEST_F(DownloadSim, BuffersTwoToFourBecomeTheNextNumberedImages) {
     ASSERT_TRUE(WaitForIdle()) << sim->Log().toStdString();
     ExpectImages(2, 3);
     EXPECT_FALSE(QFile::exists(PatientFile("Anna11.bmp")));
-    EXPECT_EQ(ReadAll(PatientFile("Annaset")), "10");
+    EXPECT_EQ(ReadFileBytes(PatientFile("Annaset")), "10");
     EXPECT_EQ(window->View().FileName(), PatientFile("Anna10.bmp"));
-    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
 // Pieces of 131 bytes put the cut at every place of the 132-byte lines in turn.
@@ -41,7 +41,7 @@ TEST_P(DownloadFault, SavedImagesStayIntactAndTheLinkUsable) {
     Download(2, 3);
     ASSERT_TRUE(WaitForIdle());
     ExpectImages(2, GetParam().images);
-    EXPECT_EQ(ReadAll(PatientFile("Annaset")), QByteArray::number(7 + GetParam().images));
+    EXPECT_EQ(ReadFileBytes(PatientFile("Annaset")), QByteArray::number(7 + GetParam().images));
     EXPECT_EQ(boxes.LastText() == "Communication to Orvan is not possible...",
               GetParam().lineRejected);
     ExpectUsableAgain();
@@ -61,8 +61,8 @@ TEST_F(DownloadSim, BadCheckByteLosesOnlyThatLine) {
     QByteArray expected = ExpectedFile(2);
     const int offset = bitmap::kPixelOffset + orvansim::LineOffset(100);
     expected.replace(offset, 128, QByteArray(128, '\0'));
-    EXPECT_EQ(ReadAll(PatientFile("Anna8.bmp")), expected);
-    EXPECT_EQ(ReadAll(PatientFile("Annaset")), "8");
+    EXPECT_EQ(ReadFileBytes(PatientFile("Anna8.bmp")), expected);
+    EXPECT_EQ(ReadFileBytes(PatientFile("Annaset")), "8");
     // The simulator spoils that line every time: only the link is checked again.
     ExpectUsableAgain(false);
 }
@@ -82,8 +82,8 @@ TEST_F(DownloadSim, OneByteAtATimeIsReassembledUntilAbort) {
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(window->StatusText(), "Download aborted by user....");
     EXPECT_FALSE(QFile::exists(PatientFile("Anna8.bmp")));
-    EXPECT_EQ(ReadAll(PatientFile("Annaset")), "7");
-    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_EQ(ReadFileBytes(PatientFile("Annaset")), "7");
+    EXPECT_TRUE(boxes.Shown().isEmpty());
     ExpectUsableAgain(false);
 }
 
@@ -94,10 +94,10 @@ TEST_F(DownloadSim, AbortMidImageKeepsTheSavedImage) {
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(PatientFile("Anna8.bmp")); }));
     loop.PostMessage(ids::WM_ON_DEVICE_ABORT, 0);
     ASSERT_TRUE(WaitForIdle());
-    EXPECT_EQ(ReadAll(PatientFile("Anna8.bmp")), ExpectedFile(2));
+    EXPECT_EQ(ReadFileBytes(PatientFile("Anna8.bmp")), ExpectedFile(2));
     const int saved = QFile::exists(PatientFile("Anna9.bmp")) ? 2 : 1;
     ExpectImages(2, saved);
-    EXPECT_EQ(ReadAll(PatientFile("Annaset")), QByteArray::number(7 + saved));
+    EXPECT_EQ(ReadFileBytes(PatientFile("Annaset")), QByteArray::number(7 + saved));
     ExpectUsableAgain();
 }
 

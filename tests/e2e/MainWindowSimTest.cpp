@@ -49,7 +49,7 @@ TEST_F(MainWindowSim, ConnectIdentifiesTheControllerAndDisconnectCloses) {
     EXPECT_FALSE(LampLit());
     EXPECT_TRUE(Button(ids::kConnect)->isEnabled());
     EXPECT_FALSE(Button(ids::kDisconnect)->isEnabled());
-    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
 TEST_F(MainWindowSim, ControllerThatGoesAwayLeavesConnectUsable) {

@@ -9,6 +9,7 @@
 #include "imager/ui/BitmapFiles.h"
 #include "imager/ui/widgets/CImageView.h"
 #include "platform/qt/QtMessageLoop.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMainWindowDialogs.h"
 #include "tests/support/ScriptedMessageBoxes.h"
@@ -47,12 +48,12 @@ protected:
         ASSERT_TRUE(sim->Started()) << sim->Error().toStdString();
         qputenv("ORVAN_DEVICE_PORT", QByteArray::number(sim->Port()));
         m_savedRegistry = qgetenv("ORVAN_REGISTRY_DIR");
-        QDir().mkpath(m_sandbox.file("registry"));
-        qputenv("ORVAN_REGISTRY_DIR", m_sandbox.file("registry").toUtf8());
+        QDir().mkpath(m_sandbox.File("registry"));
+        qputenv("ORVAN_REGISTRY_DIR", m_sandbox.File("registry").toUtf8());
         settings.WriteText(SettingsStore::kIpAddress, "127.0.0.1");
 
         app = std::make_unique<CImagerApp>(settings, boxes);
-        ASSERT_TRUE(app->Start(m_sandbox.file("program/Orvan-Rivuze"), QSize(1280, 1024)));
+        ASSERT_TRUE(app->Start(m_sandbox.File("program/Orvan-Rivuze"), QSize(1280, 1024)));
         dialogs.selectedPatients.push_back("Anna");
         window = std::make_unique<CImagerDlg>(
             CImagerDlg::Ports{loop, boxes, dialogs, settings,
@@ -97,21 +98,13 @@ protected:
 
     QString PatientFolder() const { return window->ImageRoot() + "/Anna"; }
     QString PatientFile(const QString& name) const { return PatientFolder() + "/" + name; }
-    void WriteCounter(const QByteArray& text) {
-        QFile file(PatientFile("Annaset"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-    static QByteArray ReadAll(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    void WriteCounter(const QByteArray& text) { WriteFileBytes(PatientFile("Annaset"), text); }
     // The image file the simulator's pattern in `buffer` must give: border cleared.
     QByteArray ExpectedFile(int buffer) {
         QByteArray raster = orvansim::PatternRaster(buffer);
-        const QString path = m_sandbox.file("expected.bmp");
+        const QString path = m_sandbox.File("expected.bmp");
         EXPECT_TRUE(bitmap::WriteDeviceImageFile(path, raster));
-        return ReadAll(path);
+        return ReadFileBytes(path);
     }
     // Downloads buffers first .. last (0-based) and waits for the end.
     void Download(int first, int last) {
@@ -130,13 +123,13 @@ protected:
             return;
         if (!QFile::exists(PatientFile("Annaset")))
             WriteCounter("0");
-        const int next = ReadAll(PatientFile("Annaset")).toInt() + 1;
+        const int next = ReadFileBytes(PatientFile("Annaset")).toInt() + 1;
         Download(0, 0);
         ASSERT_TRUE(WaitForIdle()) << window->StatusText().toStdString() << "\n"
                                    << sim->Log().toStdString();
-        EXPECT_EQ(ReadAll(PatientFile(QStringLiteral("Anna%1.bmp").arg(next))), ExpectedFile(0));
+        EXPECT_EQ(ReadFileBytes(PatientFile(QStringLiteral("Anna%1.bmp").arg(next))), ExpectedFile(0));
     }
-    QString SandboxFile(const QString& name) const { return m_sandbox.file(name); }
+    QString SandboxFile(const QString& name) const { return m_sandbox.File(name); }
 
     UnpacedMessageLoop loop;
     ScriptedMessageBoxes boxes;

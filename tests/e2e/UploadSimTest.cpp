@@ -17,7 +17,7 @@ protected:
         return path;
     }
     QByteArray SimBuffer(int buffer) {
-        return orvansim::RasterOfDeviceImageFile(ReadAll(
+        return orvansim::RasterOfDeviceImageFile(ReadFileBytes(
             SandboxFile(QStringLiteral("sim-out/buffer%1.bmp").arg(buffer, 2, 10, QChar('0')))));
     }
 };

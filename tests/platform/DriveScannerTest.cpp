@@ -29,32 +29,32 @@ public:
         Disk("sdb", "1", "sdb1", "8:17");
         Disk("sdc", "1", QString(), "8:32");
         Disk("sdd", "1", QString(), "8:48");
-        QDir(m_dir.path()).mkpath("by-label");
-        QFile::link("../../dev/sdc", m_dir.file("by-label/CAMERA\\x20X"));
+        QDir(m_dir.Path()).mkpath("by-label");
+        QFile::link("../../dev/sdc", m_dir.File("by-label/CAMERA\\x20X"));
         for (const char* folder : {"mnt/fixed", "mnt/usb one", "mnt/camera", "extra"})
-            QDir(m_dir.path()).mkpath(folder);
+            QDir(m_dir.Path()).mkpath(folder);
     }
 
     void MountTable(const QStringList& lines) {
-        WriteFileBytes(m_dir.file("mountinfo"), lines.join('\n').toUtf8() + '\n');
+        WriteFileBytes(m_dir.File("mountinfo"), lines.join('\n').toUtf8() + '\n');
     }
     QString Mount(const QString& id, const QString& device, const QString& folder) const {
-        QString escaped = m_dir.file(folder);
+        QString escaped = m_dir.File(folder);
         escaped.replace(' ', "\\040");
         return QString("%1 1 %2 / %3 rw,relatime shared:1 - vfat /dev/x rw")
             .arg(id, device, escaped);
     }
     LinuxDriveScanner Scanner(QList<RemovableDrive> extra = {}) const {
         return LinuxDriveScanner(
-            {m_dir.file("mountinfo"), m_dir.file("sys/dev/block"), m_dir.file("by-label")},
+            {m_dir.File("mountinfo"), m_dir.File("sys/dev/block"), m_dir.File("by-label")},
             std::move(extra));
     }
-    QString Path(const QString& name) const { return m_dir.file(name); }
+    QString Path(const QString& name) const { return m_dir.File(name); }
 
 private:
     void Disk(const QString& disk, const QString& removable, const QString& partition,
               const QString& majorMinor) {
-        const QString diskPath = m_dir.file("sys/devices/" + disk);
+        const QString diskPath = m_dir.File("sys/devices/" + disk);
         QString device = diskPath;
         QDir().mkpath(diskPath);
         WriteFileBytes(diskPath + "/removable", removable.toUtf8() + '\n');
@@ -63,8 +63,8 @@ private:
             QDir().mkpath(device);
             WriteFileBytes(device + "/partition", "1\n");
         }
-        QDir().mkpath(m_dir.file("sys/dev/block"));
-        QFile::link(device, m_dir.file("sys/dev/block/" + majorMinor));
+        QDir().mkpath(m_dir.File("sys/dev/block"));
+        QFile::link(device, m_dir.File("sys/dev/block/" + majorMinor));
     }
 
     SandboxDir m_dir;
@@ -103,12 +103,12 @@ TEST(LinuxDriveScannerTest, DecodesEscapedNames) {
 
 TEST(FolderDriveScannerTest, ExtraDrivesComeFromTheEnvironment) {
     SandboxDir dir;
-    qputenv("ORVAN_EXTRA_DRIVES", (dir.path() + "::" + dir.file("nothing")).toUtf8());
+    qputenv("ORVAN_EXTRA_DRIVES", (dir.Path() + "::" + dir.File("nothing")).toUtf8());
     const auto extra = FolderDriveScanner::ExtraDrivesFromEnvironment();
     qunsetenv("ORVAN_EXTRA_DRIVES");
     ASSERT_EQ(extra.size(), 2);
     EXPECT_EQ(FolderDriveScanner(extra).RemovableDrives(),
-              (QList<RemovableDrive>{{dir.path(), QString()}}));
+              (QList<RemovableDrive>{{dir.Path(), QString()}}));
 }
 
 } // namespace

@@ -64,10 +64,10 @@ TEST(Registry, NamesOneFilePerRootInTheConfiguredFolder) {
 
 TEST(Registry, WritesTheExportFormatAndReadsEveryChangeAfresh) {
     SandboxDir dir;
-    Registry registry(dir.path());
+    Registry registry(dir.Path());
     ASSERT_TRUE(registry.WriteString(kUser, kKey, "IPAddress", "10.0.0.7"));
     ASSERT_TRUE(registry.WriteDword(kUser, kKey, "ToPCType", 1));
-    const QString path = dir.file("HKEY_CURRENT_USER.reg");
+    const QString path = dir.File("HKEY_CURRENT_USER.reg");
     EXPECT_TRUE(ReadFileBytes(path).endsWith("Settings]\n\"IPAddress\"=\"10.0.0.7\"\n"
                                              "\"ToPCType\"=dword:00000001\n\n"));
 
@@ -83,7 +83,7 @@ TEST(Registry, WritesTheExportFormatAndReadsEveryChangeAfresh) {
 
 TEST(Registry, DeletesKeysAndValues) {
     SandboxDir dir;
-    Registry registry(dir.path());
+    Registry registry(dir.Path());
     const QString uninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvan";
     ASSERT_TRUE(registry.WriteString(RegistryRoot::LocalMachine, uninstall, "DisplayName", "O"));
     ASSERT_TRUE(registry.CreateKey(RegistryRoot::LocalMachine, uninstall + "\\Sub"));
@@ -99,7 +99,7 @@ TEST(Registry, DeletesKeysAndValues) {
 
 TEST(Registry, RefusesLineBreaksThatTheFileCouldNotHold) {
     SandboxDir dir;
-    Registry registry(dir.path());
+    Registry registry(dir.Path());
     EXPECT_FALSE(registry.WriteString(kUser, kKey, "Name", "two\nlines"));
     EXPECT_FALSE(registry.WriteString(kUser, kKey, "Na\rme", "x"));
     EXPECT_FALSE(registry.CreateKey(kUser, "Software\\A\nB"));
@@ -108,7 +108,7 @@ TEST(Registry, RefusesLineBreaksThatTheFileCouldNotHold) {
 
 TEST(Registry, DamagedHiveIsReportedOnceReadPartlyAndKeptPartlyOnWrite) {
     SandboxDir dir;
-    Registry registry(dir.path());
+    Registry registry(dir.Path());
     const QString path = registry.HivePath(kUser);
     WriteFileBytes(path,
                    QByteArray("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\") +
@@ -127,7 +127,7 @@ TEST(Registry, DamagedHiveIsReportedOnceReadPartlyAndKeptPartlyOnWrite) {
 
 TEST(Registry, GarbageFileNeverCrashes) {
     SandboxDir dir;
-    Registry registry(dir.path());
+    Registry registry(dir.Path());
     QByteArray garbage;
     for (int i = 0; i < 4096; ++i)
         garbage.append(char((i * 7919) % 256));
@@ -142,7 +142,7 @@ TEST(Registry, WritersInTwoProcessesLoseNothing) {
     SandboxDir dir;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kChildFolderVariable, dir.path());
+    env.insert(kChildFolderVariable, dir.Path());
     child.setProcessEnvironment(env);
     child.start(
         QCoreApplication::applicationFilePath(),
@@ -150,8 +150,8 @@ TEST(Registry, WritersInTwoProcessesLoseNothing) {
     // The child says when it starts writing, so that both really write at once.
     ASSERT_TRUE(WaitForOutput(child, "writing\n")) << child.readAllStandardError().toStdString();
 
-    Registry parent(dir.path());
-    Registry second(dir.path());
+    Registry parent(dir.Path());
+    Registry second(dir.Path());
     for (int i = 0; i < kWritesPerWriter; ++i) {
         ASSERT_TRUE(parent.WriteDword(kUser, kKey, "parent" + QString::number(i), i));
         ASSERT_TRUE(second.WriteString(kUser, kKey, "second" + QString::number(i), "s"));

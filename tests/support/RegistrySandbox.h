@@ -12,12 +12,12 @@
 class RegistrySandbox : public ::testing::Test {
 protected:
     RegistrySandbox() : m_savedFolder(qgetenv(kVariable)) {
-        qputenv(kVariable, m_folder.path().toUtf8());
+        qputenv(kVariable, m_folder.Path().toUtf8());
     }
     ~RegistrySandbox() override { qputenv(kVariable, m_savedFolder); }
 
     // The file of one registry root, e.g. "HKEY_CURRENT_USER.reg".
-    QString RegistryFile(const QString& name) const { return m_folder.file(name); }
+    QString RegistryFile(const QString& name) const { return m_folder.File(name); }
 
 private:
     static constexpr const char* kVariable = "ORVAN_REGISTRY_DIR";

@@ -7,8 +7,8 @@
 class SandboxDir {
 public:
     SandboxDir() : m_dir(QDir::tempPath() + "/orvan-test-XXXXXX") {}
-    QString path() const { return m_dir.path(); }
-    QString file(const QString& name) const { return m_dir.filePath(name); }
+    QString Path() const { return m_dir.path(); }
+    QString File(const QString& name) const { return m_dir.filePath(name); }
 
 private:
     QTemporaryDir m_dir;

@@ -10,7 +10,7 @@
 // the first button of the box (Ok or Yes or Retry).
 class ScriptedMessageBoxes : public platform::MessageBoxes {
 public:
-    struct Shown {
+    struct Box {
         QString text;
         QString caption;
         platform::MsgIcon icon;
@@ -21,11 +21,11 @@ public:
                              platform::MsgButtons buttons) override;
 
     void Answer(platform::MsgAnswer answer) { m_script.push_back(answer); }
-    const QList<Shown>& shown() const { return m_shown; }
+    const QList<Box>& Shown() const { return m_shown; }
     QString LastText() const { return m_shown.isEmpty() ? QString() : m_shown.last().text; }
     void Clear() { m_shown.clear(); }
 
 private:
-    QList<Shown> m_shown;
+    QList<Box> m_shown;
     std::deque<platform::MsgAnswer> m_script;
 };

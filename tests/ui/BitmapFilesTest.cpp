@@ -45,9 +45,9 @@ void ExpectFields(const QByteArray& file, const std::vector<HeaderField>& fields
 TEST(DeviceImageFile, HasExactSizeHeaderPaletteAndClearedBorder) {
     SandboxDir dir;
     QByteArray raster(bitmap::kRasterBytes, char(0xAB));
-    ASSERT_TRUE(bitmap::WriteDeviceImageFile(dir.file("img1.bmp"), raster));
+    ASSERT_TRUE(bitmap::WriteDeviceImageFile(dir.File("img1.bmp"), raster));
 
-    const QByteArray file = ReadFileBytes(dir.file("img1.bmp"));
+    const QByteArray file = ReadFileBytes(dir.File("img1.bmp"));
     ASSERT_EQ(file.size(), 443446);
     ExpectFields(file, {{2, 4, 443446},
                         {6, 2, 0},
@@ -87,32 +87,32 @@ TEST(DeviceImageFile, GreyPaletteIsTheGreyRamp) {
 
 TEST(DeviceImageFile, ReplacesAnEarlierFileOfThatName) {
     SandboxDir dir;
-    WriteFileBytes(dir.file("img1.bmp"), "an older, longer or shorter file");
+    WriteFileBytes(dir.File("img1.bmp"), "an older, longer or shorter file");
     QByteArray raster(bitmap::kRasterBytes, '\x40');
-    ASSERT_TRUE(bitmap::WriteDeviceImageFile(dir.file("img1.bmp"), raster));
-    EXPECT_EQ(QFileInfo(dir.file("img1.bmp")).size(), 443446);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"img1.bmp"});
+    ASSERT_TRUE(bitmap::WriteDeviceImageFile(dir.File("img1.bmp"), raster));
+    EXPECT_EQ(QFileInfo(dir.File("img1.bmp")).size(), 443446);
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files), QStringList{"img1.bmp"});
 }
 
 TEST(DeviceImageFile, UnwritablePlaceFailsAndLeavesNothing) {
     SandboxDir dir;
-    WriteFileBytes(dir.file("plainfile"), "x");
-    QDir(dir.path()).mkdir("taken.bmp");
-    const QStringList paths{dir.file("missing/img1.bmp"), dir.file("plainfile/img1.bmp"),
-                            dir.file("taken.bmp")};
+    WriteFileBytes(dir.File("plainfile"), "x");
+    QDir(dir.Path()).mkdir("taken.bmp");
+    const QStringList paths{dir.File("missing/img1.bmp"), dir.File("plainfile/img1.bmp"),
+                            dir.File("taken.bmp")};
     for (const QString& path : paths) {
         QByteArray raster(bitmap::kRasterBytes, '\x11');
         EXPECT_FALSE(bitmap::WriteDeviceImageFile(path, raster)) << path.toStdString();
         EXPECT_FALSE(QFileInfo(path).isFile()) << path.toStdString();
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"plainfile"});
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files), QStringList{"plainfile"});
 }
 
 TEST(DeviceImageFile, RasterOfWrongSizeIsRefused) {
     SandboxDir dir;
     QByteArray shortRaster(1000, '\x11');
-    EXPECT_FALSE(bitmap::WriteDeviceImageFile(dir.file("img1.bmp"), shortRaster));
-    EXPECT_FALSE(QFileInfo::exists(dir.file("img1.bmp")));
+    EXPECT_FALSE(bitmap::WriteDeviceImageFile(dir.File("img1.bmp"), shortRaster));
+    EXPECT_FALSE(QFileInfo::exists(dir.File("img1.bmp")));
 }
 
 TEST(DeviceImageFile, IsRecognisedByLengthAlone) {
@@ -127,12 +127,12 @@ TEST(DeviceImageFile, IsRecognisedByLengthAlone) {
                  {"c.bmp", 443447, false},
                  {"d.bmp", 0, false}};
     for (const auto& c : cases) {
-        WriteFileBytes(dir.file(c.name), QByteArray(c.size, '\x7f'));
-        EXPECT_EQ(bitmap::IsDeviceImageFile(dir.file(c.name)), c.expected) << c.name;
+        WriteFileBytes(dir.File(c.name), QByteArray(c.size, '\x7f'));
+        EXPECT_EQ(bitmap::IsDeviceImageFile(dir.File(c.name)), c.expected) << c.name;
     }
-    EXPECT_FALSE(bitmap::IsDeviceImageFile(dir.file("absent.bmp")));
-    QDir(dir.path()).mkdir("folder.bmp");
-    EXPECT_FALSE(bitmap::IsDeviceImageFile(dir.file("folder.bmp")));
+    EXPECT_FALSE(bitmap::IsDeviceImageFile(dir.File("absent.bmp")));
+    QDir(dir.Path()).mkdir("folder.bmp");
+    EXPECT_FALSE(bitmap::IsDeviceImageFile(dir.File("folder.bmp")));
 }
 
 TEST(TempPaths, WorkingFileAndTestImageLiveInTheTempFolder) {
@@ -155,8 +155,8 @@ TEST(WorkingFile, SizeAndHeaderFollowTheRowRule) {
                  {"t.ico", "ICO", 32, 32, 96},    {"u.bmp", "BMP", 2, 2, 8}};
     for (const auto& c : cases) {
         const QString source = SavePicture(
-            dir.file(c.name), SolidPicture(c.width, c.height, QColor(10, 120, 230)), c.format);
-        const QString output = dir.file(QString(c.name) + ".work.bmp");
+            dir.File(c.name), SolidPicture(c.width, c.height, QColor(10, 120, 230)), c.format);
+        const QString output = dir.File(QString(c.name) + ".work.bmp");
         CPictureConverter converter;
         ASSERT_TRUE(converter.ConvertToWorkingFile(source, output)) << c.name;
         EXPECT_EQ(converter.LastOutputPath(), output);
@@ -191,18 +191,18 @@ TEST(WorkingFile, RowsAreBottomUpBgrWithZeroPadding) {
     image.setPixel(0, 1, qRgb(1, 2, 3)); // bottom-left
     image.setPixel(1, 1, qRgb(4, 5, 6));
     image.setPixel(2, 1, qRgb(7, 8, 9));
-    const QString source = SavePicture(dir.file("rgb.bmp"), image, "BMP");
+    const QString source = SavePicture(dir.File("rgb.bmp"), image, "BMP");
 
     CPictureConverter converter;
-    ASSERT_TRUE(converter.ConvertToWorkingFile(source, dir.file("work.bmp")));
-    const QByteArray pixels = ReadFileBytes(dir.file("work.bmp")).mid(54);
+    ASSERT_TRUE(converter.ConvertToWorkingFile(source, dir.File("work.bmp")));
+    const QByteArray pixels = ReadFileBytes(dir.File("work.bmp")).mid(54);
     EXPECT_EQ(pixels.toHex(), QByteArray("030201060504090807000000"
                                          "0000ff00ff00ff0000000000"));
 }
 
 TEST(WorkingFile, DefaultOutputIsTheWorkingFileInTheTempFolder) {
     SandboxDir dir;
-    const QString source = SavePicture(dir.file("p.png"), SolidPicture(4, 4, Qt::white), "PNG");
+    const QString source = SavePicture(dir.File("p.png"), SolidPicture(4, 4, Qt::white), "PNG");
     CPictureConverter converter;
     ASSERT_TRUE(converter.ConvertToWorkingFile(source));
     EXPECT_EQ(converter.LastOutputPath(), bitmap::WorkingFilePath());
@@ -211,15 +211,15 @@ TEST(WorkingFile, DefaultOutputIsTheWorkingFileInTheTempFolder) {
 
 TEST(WorkingFile, GifAndIcoDecode) {
     SandboxDir dir;
-    WriteFileBytes(dir.file("tiny.gif"), kTinyGif);
+    WriteFileBytes(dir.File("tiny.gif"), kTinyGif);
     QImage icon = SolidPicture(16, 16, QColor(0, 0, 255));
     icon.setPixel(0, 0, qRgb(255, 255, 0));
-    const QString ico = SavePicture(dir.file("tiny.ico"), icon, "ICO");
+    const QString ico = SavePicture(dir.File("tiny.ico"), icon, "ICO");
 
     ScriptedMessageBoxes boxes;
     bitmap::WorkingPicture picture;
     CPictureConverter fromGif;
-    ASSERT_TRUE(fromGif.ConvertToWorkingFile(dir.file("tiny.gif"), dir.file("gif.bmp")));
+    ASSERT_TRUE(fromGif.ConvertToWorkingFile(dir.File("tiny.gif"), dir.File("gif.bmp")));
     ASSERT_TRUE(bitmap::ReadWorkingFile(fromGif.LastOutputPath(), picture, boxes));
     QImage shown = bitmap::PictureImage(picture);
     ASSERT_EQ(shown.size(), QSize(4, 2));
@@ -228,30 +228,30 @@ TEST(WorkingFile, GifAndIcoDecode) {
     EXPECT_EQ(shown.pixel(1, 1), qRgb(0, 0, 255));
 
     CPictureConverter fromIco;
-    ASSERT_TRUE(fromIco.ConvertToWorkingFile(ico, dir.file("ico.bmp")));
+    ASSERT_TRUE(fromIco.ConvertToWorkingFile(ico, dir.File("ico.bmp")));
     ASSERT_TRUE(bitmap::ReadWorkingFile(fromIco.LastOutputPath(), picture, boxes));
     shown = bitmap::PictureImage(picture);
     ASSERT_EQ(shown.size(), QSize(16, 16));
     EXPECT_EQ(shown.pixel(0, 0), qRgb(255, 255, 0));
     EXPECT_EQ(shown.pixel(15, 15), qRgb(0, 0, 255));
-    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
 TEST(WorkingFile, DecodingGoesByContentNotByName) {
     SandboxDir dir;
-    const QString jpeg = SavePicture(dir.file("photo.jpg"), SolidPicture(8, 6, Qt::gray), "JPEG");
-    ASSERT_TRUE(QFile::rename(jpeg, dir.file("photo.bmp")));
+    const QString jpeg = SavePicture(dir.File("photo.jpg"), SolidPicture(8, 6, Qt::gray), "JPEG");
+    ASSERT_TRUE(QFile::rename(jpeg, dir.File("photo.bmp")));
     CPictureConverter converter;
-    ASSERT_TRUE(converter.ConvertToWorkingFile(dir.file("photo.bmp"), dir.file("work.bmp")));
-    EXPECT_EQ(QFileInfo(dir.file("work.bmp")).size(), 54 + 24 * 6);
+    ASSERT_TRUE(converter.ConvertToWorkingFile(dir.File("photo.bmp"), dir.File("work.bmp")));
+    EXPECT_EQ(QFileInfo(dir.File("work.bmp")).size(), 54 + 24 * 6);
 }
 
 TEST(WorkingFile, NonPictureWritesNothingAndTheReadReportsIt) {
     SandboxDir dir;
-    WriteFileBytes(dir.file("notes.bmp"), "this is not a picture");
+    WriteFileBytes(dir.File("notes.bmp"), "this is not a picture");
     QFile::remove(bitmap::WorkingFilePath());
 
-    for (const QString& source : {dir.file("notes.bmp"), dir.file("absent.jpg"), QString()}) {
+    for (const QString& source : {dir.File("notes.bmp"), dir.File("absent.jpg"), QString()}) {
         CPictureConverter converter;
         EXPECT_FALSE(converter.ConvertToWorkingFile(source));
         EXPECT_TRUE(converter.LastOutputPath().isEmpty());
@@ -261,49 +261,49 @@ TEST(WorkingFile, NonPictureWritesNothingAndTheReadReportsIt) {
         bitmap::WorkingPicture picture;
         EXPECT_FALSE(bitmap::ReadWorkingFile(converter.LastOutputPath(), picture, boxes));
         EXPECT_FALSE(picture.IsPresent());
-        ASSERT_EQ(boxes.shown().size(), 1);
-        EXPECT_EQ(boxes.shown()[0].text, "Cannot read from the specified file.");
-        EXPECT_EQ(boxes.shown()[0].caption, "Error...");
-        EXPECT_EQ(boxes.shown()[0].icon, platform::MsgIcon::Information);
-        EXPECT_EQ(boxes.shown()[0].buttons, platform::MsgButtons::Ok);
+        ASSERT_EQ(boxes.Shown().size(), 1);
+        EXPECT_EQ(boxes.Shown()[0].text, "Cannot read from the specified file.");
+        EXPECT_EQ(boxes.Shown()[0].caption, "Error...");
+        EXPECT_EQ(boxes.Shown()[0].icon, platform::MsgIcon::Information);
+        EXPECT_EQ(boxes.Shown()[0].buttons, platform::MsgButtons::Ok);
     }
 }
 
 TEST(WorkingFile, FailedConversionKeepsTheLastOutputPath) {
     SandboxDir dir;
-    const QString source = SavePicture(dir.file("p.png"), SolidPicture(2, 2, Qt::red), "PNG");
-    WriteFileBytes(dir.file("junk.gif"), "GIF89a but nothing more");
+    const QString source = SavePicture(dir.File("p.png"), SolidPicture(2, 2, Qt::red), "PNG");
+    WriteFileBytes(dir.File("junk.gif"), "GIF89a but nothing more");
     CPictureConverter converter;
-    ASSERT_TRUE(converter.ConvertToWorkingFile(source, dir.file("first.bmp")));
-    EXPECT_FALSE(converter.ConvertToWorkingFile(dir.file("junk.gif"), dir.file("second.bmp")));
-    EXPECT_EQ(converter.LastOutputPath(), dir.file("first.bmp"));
-    EXPECT_FALSE(QFileInfo::exists(dir.file("second.bmp")));
+    ASSERT_TRUE(converter.ConvertToWorkingFile(source, dir.File("first.bmp")));
+    EXPECT_FALSE(converter.ConvertToWorkingFile(dir.File("junk.gif"), dir.File("second.bmp")));
+    EXPECT_EQ(converter.LastOutputPath(), dir.File("first.bmp"));
+    EXPECT_FALSE(QFileInfo::exists(dir.File("second.bmp")));
 }
 
 TEST(WorkingFile, ReadBackGivesHeaderAndPixels) {
     SandboxDir dir;
     const QString source =
-        SavePicture(dir.file("p.bmp"), SolidPicture(5, 3, QColor(9, 8, 7)), "BMP");
+        SavePicture(dir.File("p.bmp"), SolidPicture(5, 3, QColor(9, 8, 7)), "BMP");
     CPictureConverter converter;
-    ASSERT_TRUE(converter.ConvertToWorkingFile(source, dir.file("work.bmp")));
+    ASSERT_TRUE(converter.ConvertToWorkingFile(source, dir.File("work.bmp")));
 
     ScriptedMessageBoxes boxes;
     bitmap::WorkingPicture picture;
-    ASSERT_TRUE(bitmap::ReadWorkingFile(dir.file("work.bmp"), picture, boxes));
-    EXPECT_EQ(picture.infoHeader, ReadFileBytes(dir.file("work.bmp")).mid(14, 40));
+    ASSERT_TRUE(bitmap::ReadWorkingFile(dir.File("work.bmp"), picture, boxes));
+    EXPECT_EQ(picture.infoHeader, ReadFileBytes(dir.File("work.bmp")).mid(14, 40));
     EXPECT_EQ(picture.Width(), 5);
     EXPECT_EQ(picture.Height(), 3);
     EXPECT_EQ(picture.pixels.size(), 16 * 3);
     EXPECT_EQ(picture.pixels.left(3), QByteArray("\x07\x08\x09"));
-    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
 TEST(WorkingFile, MalformedFilesAreRefusedWithTheMessage) {
     SandboxDir dir;
-    const QString source = SavePicture(dir.file("p.bmp"), SolidPicture(4, 4, Qt::white), "BMP");
+    const QString source = SavePicture(dir.File("p.bmp"), SolidPicture(4, 4, Qt::white), "BMP");
     CPictureConverter converter;
-    ASSERT_TRUE(converter.ConvertToWorkingFile(source, dir.file("good.bmp")));
-    const QByteArray good = ReadFileBytes(dir.file("good.bmp"));
+    ASSERT_TRUE(converter.ConvertToWorkingFile(source, dir.File("good.bmp")));
+    const QByteArray good = ReadFileBytes(dir.File("good.bmp"));
 
     auto withField = [&](int offset, qint32 value) {
         QByteArray bytes = good;
@@ -311,7 +311,7 @@ TEST(WorkingFile, MalformedFilesAreRefusedWithTheMessage) {
         return bytes;
     };
     QByteArray deviceImage(bitmap::kRasterBytes, '\0');
-    ASSERT_TRUE(bitmap::WriteDeviceImageFile(dir.file("device.bmp"), deviceImage));
+    ASSERT_TRUE(bitmap::WriteDeviceImageFile(dir.File("device.bmp"), deviceImage));
 
     const struct {
         const char* name;
@@ -322,7 +322,7 @@ TEST(WorkingFile, MalformedFilesAreRefusedWithTheMessage) {
         {"headers only", good.left(54)},
         {"truncated pixels", good.left(good.size() - 1)},
         {"not BM", "XY" + good.mid(2)},
-        {"8-bit", ReadFileBytes(dir.file("device.bmp"))},
+        {"8-bit", ReadFileBytes(dir.File("device.bmp"))},
         {"compressed", withField(30, 1)},
         {"zero width", withField(18, 0)},
         {"negative height", withField(22, -4)},
@@ -331,10 +331,10 @@ TEST(WorkingFile, MalformedFilesAreRefusedWithTheMessage) {
         {"odd info size", withField(14, 12)},
     };
     for (const auto& c : cases) {
-        WriteFileBytes(dir.file("bad.bmp"), c.bytes);
+        WriteFileBytes(dir.File("bad.bmp"), c.bytes);
         ScriptedMessageBoxes boxes;
         bitmap::WorkingPicture picture{"kept", "kept"};
-        EXPECT_FALSE(bitmap::ReadWorkingFile(dir.file("bad.bmp"), picture, boxes)) << c.name;
+        EXPECT_FALSE(bitmap::ReadWorkingFile(dir.File("bad.bmp"), picture, boxes)) << c.name;
         EXPECT_EQ(picture.infoHeader, QByteArray("kept")) << c.name;
         EXPECT_EQ(boxes.LastText(), "Cannot read from the specified file.") << c.name;
     }
@@ -342,7 +342,7 @@ TEST(WorkingFile, MalformedFilesAreRefusedWithTheMessage) {
 
 TEST(TestImage, IsWrittenFromTheEmbeddedPattern) {
     SandboxDir dir;
-    const QString path = dir.file("orvanbox.bmp");
+    const QString path = dir.File("orvanbox.bmp");
     ASSERT_TRUE(bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, path));
 
     const QByteArray file = ReadFileBytes(path);
@@ -364,28 +364,28 @@ TEST(TestImage, IsWrittenFromTheEmbeddedPattern) {
 
 TEST(TestImage, ExistingFileIsLeftUntouched) {
     SandboxDir dir;
-    WriteFileBytes(dir.file("orvanbox.bmp"), "mine");
+    WriteFileBytes(dir.File("orvanbox.bmp"), "mine");
     EXPECT_TRUE(
-        bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, dir.file("orvanbox.bmp")));
-    EXPECT_EQ(ReadFileBytes(dir.file("orvanbox.bmp")), QByteArray("mine"));
+        bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, dir.File("orvanbox.bmp")));
+    EXPECT_EQ(ReadFileBytes(dir.File("orvanbox.bmp")), QByteArray("mine"));
 }
 
 TEST(TestImage, UnknownResourceOrUnwritablePlaceFails) {
     SandboxDir dir;
-    EXPECT_FALSE(bitmap::WriteResourceBitmapFile(999, dir.file("a.bmp")));
-    EXPECT_FALSE(bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, dir.file("no/a.bmp")));
-    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    EXPECT_FALSE(bitmap::WriteResourceBitmapFile(999, dir.File("a.bmp")));
+    EXPECT_FALSE(bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, dir.File("no/a.bmp")));
+    EXPECT_TRUE(QDir(dir.Path()).isEmpty());
 }
 
 class Resample : public ::testing::Test {
 protected:
     QByteArray RasterOf(const QImage& image) {
-        const QString source = SavePicture(m_dir.file("p.png"), image, "PNG");
+        const QString source = SavePicture(m_dir.File("p.png"), image, "PNG");
         CPictureConverter converter;
-        EXPECT_TRUE(converter.ConvertToWorkingFile(source, m_dir.file("work.bmp")));
+        EXPECT_TRUE(converter.ConvertToWorkingFile(source, m_dir.File("work.bmp")));
         ScriptedMessageBoxes boxes;
         bitmap::WorkingPicture picture;
-        EXPECT_TRUE(bitmap::ReadWorkingFile(m_dir.file("work.bmp"), picture, boxes));
+        EXPECT_TRUE(bitmap::ReadWorkingFile(m_dir.File("work.bmp"), picture, boxes));
         return bitmap::ResampleToDeviceRaster(picture);
     }
     static int At(const QByteArray& raster, int row, int col) {

@@ -13,11 +13,11 @@ namespace {
 class PictureHolderTest : public ::testing::Test {
 protected:
     QString Picture(const QString& name, int width, int height, QColor colour) {
-        return SavePicture(m_dir.file(name), SolidPicture(width, height, colour), "PNG");
+        return SavePicture(m_dir.File(name), SolidPicture(width, height, colour), "PNG");
     }
     QString NotAPicture() {
-        WriteFileBytes(m_dir.file("notes.txt"), "plain text");
-        return m_dir.file("notes.txt");
+        WriteFileBytes(m_dir.File("notes.txt"), "plain text");
+        return m_dir.File("notes.txt");
     }
 
     SandboxDir m_dir;
@@ -39,7 +39,7 @@ TEST_F(PictureHolderTest, LoadKeepsThePictureAndTheChosenPath) {
     EXPECT_TRUE(m_holder.IsPresent());
     EXPECT_EQ(m_holder.FileName(), path);
     EXPECT_EQ(m_holder.Picture().Width(), 10);
-    EXPECT_TRUE(m_boxes.shown().isEmpty());
+    EXPECT_TRUE(m_boxes.Shown().isEmpty());
 }
 
 TEST_F(PictureHolderTest, FailedLoadReportsFailureAndKeepsTheEarlierPicture) {
@@ -55,7 +55,7 @@ TEST_F(PictureHolderTest, FailedLoadReportsFailureAndKeepsTheEarlierPicture) {
 TEST_F(PictureHolderTest, FailedLoadWithNothingHeldStaysEmpty) {
     EXPECT_EQ(m_holder.LoadPictureFile(NotAPicture()), -1);
     EXPECT_FALSE(m_holder.IsPresent());
-    EXPECT_EQ(m_boxes.shown().size(), 1);
+    EXPECT_EQ(m_boxes.Shown().size(), 1);
 }
 
 TEST_F(PictureHolderTest, DeviceRasterFollowsOnlyAPictureThatWasRead) {
@@ -72,7 +72,7 @@ TEST_F(PictureHolderTest, DeviceRasterFollowsOnlyAPictureThatWasRead) {
 }
 
 TEST_F(PictureHolderTest, TestImageLoadsAsDeviceRaster) {
-    const QString path = m_dir.file("orvanbox.bmp");
+    const QString path = m_dir.File("orvanbox.bmp");
     ASSERT_TRUE(bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, path));
     ASSERT_TRUE(m_holder.LoadDeviceRaster(path));
     EXPECT_EQ(m_holder.Picture().Width(), 720);

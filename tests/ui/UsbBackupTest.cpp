@@ -86,16 +86,16 @@ QMap<QString, QByteArray> Snapshot(const QString& root) {
 class UsbBackupTest : public ::testing::Test {
 protected:
     UsbBackupTest() {
-        QDir(m_sandbox.path()).mkpath("drive");
-        QDir(m_sandbox.path()).mkpath("OrvanImages/Anna");
-        QDir(m_sandbox.path()).mkpath("OrvanImages/Backup/Smith");
+        QDir(m_sandbox.Path()).mkpath("drive");
+        QDir(m_sandbox.Path()).mkpath("OrvanImages/Anna");
+        QDir(m_sandbox.Path()).mkpath("OrvanImages/Backup/Smith");
     }
     QString Drive(const QString& name = QString()) const {
-        return name.isEmpty() ? m_sandbox.file("drive") : m_sandbox.file("drive/" + name);
+        return name.isEmpty() ? m_sandbox.File("drive") : m_sandbox.File("drive/" + name);
     }
     QString Root(const QString& name = QString()) const {
-        return name.isEmpty() ? m_sandbox.file("OrvanImages")
-                              : m_sandbox.file("OrvanImages/" + name);
+        return name.isEmpty() ? m_sandbox.File("OrvanImages")
+                              : m_sandbox.File("OrvanImages/" + name);
     }
     void ThreeImages() {
         WriteImage(Drive("a.bmp"), 10);
@@ -109,7 +109,7 @@ protected:
 
     SandboxDir m_sandbox;
     ScriptedMessageBoxes m_boxes;
-    PatientStore m_store{m_sandbox.file("OrvanImages"), m_boxes};
+    PatientStore m_store{m_sandbox.File("OrvanImages"), m_boxes};
     RecordingView m_view;
     UsbBackup m_backup{m_view, m_boxes, m_store};
 };
@@ -193,11 +193,11 @@ TEST_F(UsbBackupTest, TransferCopiesTickedImagesAndNeverChangesTheDrive) {
         EXPECT_EQ(QFileInfo::exists(cell.path), cell.path.endsWith("c.bmp"));
     EXPECT_EQ(m_view.Captions(), QStringList{"c.bmp"});
     EXPECT_EQ(m_view.scrolledToEnd, 1);
-    ASSERT_EQ(m_boxes.shown().size(), 1);
-    EXPECT_EQ(m_boxes.shown()[0].text,
+    ASSERT_EQ(m_boxes.Shown().size(), 1);
+    EXPECT_EQ(m_boxes.Shown()[0].text,
               "Finished copying all file(s).\nDo you want to delete these files from the list "
               "?\n\nClick 'Yes' to delete.\nClick 'No' to keep them.");
-    EXPECT_EQ(m_boxes.shown()[0].caption, "Delete ?");
+    EXPECT_EQ(m_boxes.Shown()[0].caption, "Delete ?");
     EXPECT_TRUE(m_view.statuses.contains("Copying a.bmp"));
     EXPECT_EQ(m_view.statuses.last(), "Done.");
 }
@@ -236,7 +236,7 @@ TEST_F(UsbBackupTest, NoQuestionWhenEveryCopyFailed) {
 
     EXPECT_EQ(m_backup.StartTransfer("Nobody"), 0);
 
-    EXPECT_TRUE(m_boxes.shown().isEmpty());
+    EXPECT_TRUE(m_boxes.Shown().isEmpty());
     EXPECT_EQ(m_view.cells.size(), 3);
     for (const Cell& cell : imported)
         EXPECT_FALSE(QFileInfo::exists(cell.path));
@@ -261,17 +261,17 @@ TEST_F(UsbBackupTest, PreparingADriveWritesExactlyOneMarkerLine) {
     EXPECT_EQ(ReadFileBytes(Drive("ps.txt")), "ORVANBOX Internal Permanent Storage\r\n");
     EXPECT_EQ(QDir(Drive()).entryList(QDir::Files), (QStringList{"keep.bmp", "ps.txt"}));
     EXPECT_EQ(Snapshot(Drive()).value(Drive("keep.bmp")), keep);
-    ASSERT_EQ(m_boxes.shown().size(), 1);
-    EXPECT_EQ(m_boxes.shown()[0].text,
+    ASSERT_EQ(m_boxes.Shown().size(), 1);
+    EXPECT_EQ(m_boxes.Shown()[0].text,
               "STICK (/media/x) was successfully made compatible for ORVANBOX Internal Backup.");
-    EXPECT_EQ(m_boxes.shown()[0].caption, "Success");
+    EXPECT_EQ(m_boxes.Shown()[0].caption, "Success");
 }
 
 TEST_F(UsbBackupTest, PreparingAMissingDriveReportsFailure) {
     EXPECT_FALSE(UsbBackup::PrepareStorageDevice(Drive("gone"), "GONE (x)", m_boxes));
-    ASSERT_EQ(m_boxes.shown().size(), 1);
-    EXPECT_EQ(m_boxes.shown()[0].text, "Operation Failed.\nError: Cannot create on USB Disk.");
-    EXPECT_EQ(m_boxes.shown()[0].caption, "Failed");
+    ASSERT_EQ(m_boxes.Shown().size(), 1);
+    EXPECT_EQ(m_boxes.Shown()[0].text, "Operation Failed.\nError: Cannot create on USB Disk.");
+    EXPECT_EQ(m_boxes.Shown()[0].caption, "Failed");
     EXPECT_FALSE(QFileInfo::exists(Drive("gone")));
 }
 

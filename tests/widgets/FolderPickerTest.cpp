@@ -17,8 +17,8 @@ using Variant = CFolderPicker::Variant;
 
 class FolderPicker : public ::testing::Test {
 protected:
-    FolderPicker() { QDir(m_dir.path()).mkpath("Start/Existing"); }
-    QString Start() const { return m_dir.file("Start"); }
+    FolderPicker() { QDir(m_dir.Path()).mkpath("Start/Existing"); }
+    QString Start() const { return m_dir.File("Start"); }
     QString Create(CFolderPicker& picker, const QString& name) {
         Control<QPushButton>(picker, CFolderPicker::kIdNewFolder)->click();
         Control<QLineEdit>(picker, CFolderPicker::kIdNewFolderName)->setText(name);
@@ -74,7 +74,7 @@ TEST_F(FolderPicker, NewFolderIsMadeInTheSelectedFolderAndSelected) {
         EXPECT_EQ(Control<QLineEdit>(picker, CFolderPicker::kIdNewFolderName)->text(),
                   "New Folder");
     }
-    EXPECT_TRUE(m_boxes.shown().isEmpty());
+    EXPECT_TRUE(m_boxes.Shown().isEmpty());
 }
 
 TEST_F(FolderPicker, RefusedNamesLeaveTheFolderAlone) {
@@ -84,14 +84,14 @@ TEST_F(FolderPicker, RefusedNamesLeaveTheFolderAlone) {
             CFolderPicker picker(m_boxes, variant);
             picker.Begin(Start());
             EXPECT_EQ(Create(picker, name), Start()) << name.toStdString();
-            ASSERT_EQ(m_boxes.shown().size(), 1);
-            EXPECT_EQ(m_boxes.shown()[0].text, "Cannot create Folder !!!");
-            EXPECT_EQ(m_boxes.shown()[0].caption, "Error");
+            ASSERT_EQ(m_boxes.Shown().size(), 1);
+            EXPECT_EQ(m_boxes.Shown()[0].text, "Cannot create Folder !!!");
+            EXPECT_EQ(m_boxes.Shown()[0].caption, "Error");
             EXPECT_EQ(RowOpen(picker), variant == Variant::Imager);
         }
     }
     EXPECT_EQ(QDir(Start()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Existing"});
-    EXPECT_FALSE(QDir(m_dir.file("a")).exists());
+    EXPECT_FALSE(QDir(m_dir.File("a")).exists());
 }
 
 TEST_F(FolderPicker, JoinsWithOneSeparator) {

@@ -33,7 +33,7 @@ protected:
         for (int y = 0; y < 100; ++y)
             for (int x = 0; x < 50; ++x)
                 image.setPixel(x, y, qRgb(0, 0, 0));
-        return SavePicture(m_dir.file("half.png"), image, "PNG");
+        return SavePicture(m_dir.File("half.png"), image, "PNG");
     }
 
     SandboxDir m_dir;
@@ -75,17 +75,17 @@ TEST_F(ImageViewTest, FailedLoadShowsTheMessageAndKeepsTheEarlierPicture) {
     ASSERT_EQ(m_view.LoadPictureFile(HalfAndHalf()), 1);
     const QImage before = Shown();
 
-    WriteFileBytes(m_dir.file("notes.txt"), "not a picture");
-    EXPECT_EQ(m_view.LoadPictureFile(m_dir.file("notes.txt")), -1);
+    WriteFileBytes(m_dir.File("notes.txt"), "not a picture");
+    EXPECT_EQ(m_view.LoadPictureFile(m_dir.File("notes.txt")), -1);
 
-    ASSERT_EQ(m_boxes.shown().size(), 1);
-    EXPECT_EQ(m_boxes.shown()[0].text, "Cannot read from the specified file.");
-    EXPECT_EQ(m_boxes.shown()[0].caption, "Error...");
+    ASSERT_EQ(m_boxes.Shown().size(), 1);
+    EXPECT_EQ(m_boxes.Shown()[0].text, "Cannot read from the specified file.");
+    EXPECT_EQ(m_boxes.Shown()[0].caption, "Error...");
     EXPECT_EQ(Shown(), before);
 }
 
 TEST_F(ImageViewTest, DeviceRasterLoadShowsThePictureAtTheNextPaint) {
-    const QString path = m_dir.file("orvanbox.bmp");
+    const QString path = m_dir.File("orvanbox.bmp");
     ASSERT_TRUE(bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, path));
     ASSERT_TRUE(m_view.LoadDeviceRaster(path));
     EXPECT_EQ(m_view.DeviceRaster().size(), bitmap::kRasterBytes);

@@ -26,7 +26,7 @@ protected:
     MainWindowFixture() { QDir().mkpath(ProgramFolder()); }
     ~MainWindowFixture() override { window.reset(); }
 
-    QString ProgramFolder() const { return m_sandbox.file("program"); }
+    QString ProgramFolder() const { return m_sandbox.File("program"); }
     QString ImageRoot() const { return ProgramFolder() + "/OrvanImages"; }
 
     // Process start and the window's start-up, then whatever it posted.

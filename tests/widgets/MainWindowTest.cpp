@@ -32,7 +32,7 @@ TEST_F(MainWindowFixture, StartupOnEmptyStoreEndsWithGuestCurrent) {
     EXPECT_EQ(window->View().FileName(), bitmap::TestImagePath());
     EXPECT_EQ(window->View().size(), QSize(768, 576));
     EXPECT_EQ(window->StatusText(), kIdle);
-    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
 TEST_F(MainWindowFixture, StartupDisablesTheCommandsThatNeedAPictureOrAConnection) {
@@ -50,17 +50,17 @@ TEST_F(MainWindowFixture, DecliningToRecreateTheRootGivesTheClosingNoticeAfter15
     boxes.Answer(MsgAnswer::No);
     Start();
     ASSERT_FALSE(window->StartupOk());
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown()[0].caption, "Startup Error!!!");
+    ASSERT_EQ(boxes.Shown().size(), 1);
+    EXPECT_EQ(boxes.Shown()[0].caption, "Startup Error!!!");
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(dialogs.runs.isEmpty());
     loop.Advance(149);
-    EXPECT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.Shown().size(), 1);
     loop.Advance(1);
-    ASSERT_EQ(boxes.shown().size(), 2);
-    EXPECT_EQ(boxes.shown()[1].text, "The program is being closed...");
-    EXPECT_EQ(boxes.shown()[1].caption, "Error...");
-    EXPECT_EQ(boxes.shown()[1].icon, platform::MsgIcon::Information);
+    ASSERT_EQ(boxes.Shown().size(), 2);
+    EXPECT_EQ(boxes.Shown()[1].text, "The program is being closed...");
+    EXPECT_EQ(boxes.Shown()[1].caption, "Error...");
+    EXPECT_EQ(boxes.Shown()[1].icon, platform::MsgIcon::Information);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->result(), 0);
     EXPECT_FALSE(loop.IsTimerRunning(ids::kClosingNoticeTimer));
@@ -102,7 +102,7 @@ TEST_F(MainWindowFixture, DeletingTheFirstThumbnailClearsTheViewBeforeTheLastIsS
     boxes.Answer(MsgAnswer::Yes);
     window->OnCommand(CImagerDlg::kIdDelete);
     EXPECT_EQ(boxes.LastText(), "Are you sure you want to delete Guest1.bmp ?");
-    EXPECT_EQ(boxes.shown().last().caption, "Confirm File Delete");
+    EXPECT_EQ(boxes.Shown().last().caption, "Confirm File Delete");
     EXPECT_FALSE(QFile::exists(ImageRoot() + "/Guest/Guest1.bmp"));
     EXPECT_EQ(window->Strip().GetThumbnailCount(), 2);
     EXPECT_TRUE(window->View().FileName().isEmpty());
@@ -136,7 +136,7 @@ TEST_F(MainWindowFixture, VanishedThumbnailFileRefreshesTheStrip) {
     window->OnThumbnailClicked(window->Strip().GetThumbnail(0));
     EXPECT_EQ(boxes.LastText(),
               "Cannot find the specified file.\nPress OK to refresh the thumnail list...");
-    EXPECT_EQ(boxes.shown().last().caption, "X-Ray Controller...");
+    EXPECT_EQ(boxes.Shown().last().caption, "X-Ray Controller...");
     EXPECT_EQ(window->Strip().GetThumbnailCount(), 1);
 }
 
@@ -224,7 +224,7 @@ TEST_F(MainWindowFixture, NewPatientBecomesCurrentWithAnEmptyStrip) {
 
     window->OnCommand(CImagerDlg::kIdOpen); // cancelled: nothing changes
     window->OnCommand(CImagerDlg::kIdNew);  // Anna again: refused
-    EXPECT_EQ(boxes.shown().last().caption, "User Account Notification!!!");
+    EXPECT_EQ(boxes.Shown().last().caption, "User Account Notification!!!");
     EXPECT_EQ(window->CurrentPatientId(), "Anna");
 }
 

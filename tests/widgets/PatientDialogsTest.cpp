@@ -40,7 +40,7 @@ protected:
     QByteArray PatientListFile() const {
         return ReadFileBytes(QDir(Root()).filePath("patidlog"), "<missing>");
     }
-    QString Root() const { return sandbox.path(); }
+    QString Root() const { return sandbox.Path(); }
     // Folders and "patidlog" as the Open command finds them.
     void MakeRoot(const QStringList& folders, const QByteArray& patientList) {
         MakeFolders(folders);
@@ -57,7 +57,7 @@ protected:
 
     SandboxDir sandbox;
     ScriptedMessageBoxes boxes;
-    PatientStore store{sandbox.path(), boxes};
+    PatientStore store{sandbox.Path(), boxes};
     SettingsStore settings;
 };
 
@@ -182,12 +182,12 @@ TEST_F(SelectPatient, CreateAddsAndSelectsWithoutChoosing) {
     EXPECT_EQ(PatientListFile(), "Guest\r\nAnna\r\n");
     EXPECT_EQ(PatientStore::ReadSuffixCounter(store.PatientFolder("Anna"), "Anna"), 0);
     EXPECT_EQ(dialog.Selection(), "Guest"); // changes only on Select
-    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_TRUE(boxes.Shown().isEmpty());
 
     typeId("Anna");
     dialog.OnCreate();
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown().first().caption, "User Account Notification!!!");
+    ASSERT_EQ(boxes.Shown().size(), 1);
+    EXPECT_EQ(boxes.Shown().first().caption, "User Account Notification!!!");
     EXPECT_EQ(Entries(*list), QStringList({"Guest", "Anna"}));
 }
 
@@ -325,7 +325,7 @@ TEST_F(PatientDialogs, EnterSuffixCancelWritesNothing) {
 TEST(PatientDialogGeometry, TemplatesKeepTheirDialogUnitSizes) {
     ScriptedMessageBoxes boxes;
     SandboxDir sandbox;
-    PatientStore store(sandbox.path(), boxes);
+    PatientStore store(sandbox.Path(), boxes);
     SettingsStore settings;
     CSelectPatientDlg select(store, settings);
     EXPECT_EQ(select.size(), QSize(341, 244)); // 227 x 150 units

@@ -24,7 +24,7 @@ namespace {
 class SettingsDialogs : public RegistrySandbox {
 protected:
     QByteArray Hive() const { return ReadFileBytes(RegistryFile("HKEY_CURRENT_USER.reg")); }
-    QString Drive() const { return m_drive.path(); }
+    QString Drive() const { return m_drive.Path(); }
 
     SandboxDir m_drive;
     SettingsStore m_settings;

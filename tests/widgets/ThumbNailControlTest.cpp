@@ -27,7 +27,7 @@ struct StripFixture : ::testing::Test {
 
     QString WriteImage(const QString& name) {
         QByteArray raster(bitmap::kRasterBytes, char(0x80));
-        const QString path = dir.file(name);
+        const QString path = dir.File(name);
         EXPECT_TRUE(bitmap::WriteDeviceImageFile(path, raster));
         return path;
     }
@@ -162,9 +162,9 @@ TEST_F(StripFixture, LookUpsOutsideTheListGiveNothing) {
 }
 
 TEST_F(StripFixture, FileThatIsNoPictureGetsNoCell) {
-    WriteFileBytes(dir.file("notes.bmp"), "not a picture");
-    EXPECT_FALSE(strip.AddThumbnail(dir.file("notes.bmp")));
-    EXPECT_FALSE(strip.AddThumbnail(dir.file("missing.bmp")));
+    WriteFileBytes(dir.File("notes.bmp"), "not a picture");
+    EXPECT_FALSE(strip.AddThumbnail(dir.File("notes.bmp")));
+    EXPECT_FALSE(strip.AddThumbnail(dir.File("missing.bmp")));
     EXPECT_EQ(strip.GetThumbnailCount(), 0);
 }
 

@@ -198,7 +198,7 @@ protected:
         QStringList paths;
         for (int i = 0; i < count; ++i) {
             paths << SavePicture(
-                sandbox.file(QString("pic%1.%2").arg(i).arg(i % 2 ? "png" : "bmp")),
+                sandbox.File(QString("pic%1.%2").arg(i).arg(i % 2 ? "png" : "bmp")),
                 SolidPicture(40 + i, 30, QColor(20 * i, 100, 200)));
         }
         return paths;
@@ -220,7 +220,7 @@ protected:
 
 TEST_F(UploadListDialog, OpensWithTheExistingFilesAndAPreview) {
     QStringList uploadList = MakePictures(3);
-    uploadList.insert(1, sandbox.file("gone.bmp"));
+    uploadList.insert(1, sandbox.File("gone.bmp"));
     CUploadListDlg dialog(uploadList, 32, boxes);
 
     EXPECT_EQ(Entries(*Names(dialog)), QStringList({"pic0.bmp", "pic1.png", "pic2.bmp"}));
@@ -231,7 +231,7 @@ TEST_F(UploadListDialog, OpensWithTheExistingFilesAndAPreview) {
     EXPECT_EQ(buffers->count(), 32);
     EXPECT_EQ(buffers->currentText(), "Buffer 0");
     EXPECT_EQ(buffers->itemText(31), "Buffer 31");
-    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
 TEST_F(UploadListDialog, RemoveKeepsThePositionAndEmptiesThePreviewAtTheEnd) {
@@ -265,11 +265,11 @@ TEST_F(UploadListDialog, RefusalsLeaveTheDialogOpenAndTheListUnchanged) {
     dialog.OnRemove();
     dialog.accept();
 
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown()[0].text,
+    ASSERT_EQ(boxes.Shown().size(), 1);
+    EXPECT_EQ(boxes.Shown()[0].text,
               "You can upload upto 4 image/s as starting buffer number is 28");
-    EXPECT_EQ(boxes.shown()[0].caption, "Alert...");
-    EXPECT_EQ(boxes.shown()[0].icon, platform::MsgIcon::Information);
+    EXPECT_EQ(boxes.Shown()[0].caption, "Alert...");
+    EXPECT_EQ(boxes.Shown()[0].icon, platform::MsgIcon::Information);
     EXPECT_EQ(accepted.count(), 0);
     EXPECT_EQ(uploadList, pictures);
 

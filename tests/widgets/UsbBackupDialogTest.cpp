@@ -41,11 +41,11 @@ void WriteImage(const QString& path, int shift) {
 class UsbBackupDialogTest : public ::testing::Test {
 protected:
     UsbBackupDialogTest() {
-        QDir(m_dir.path()).mkpath("ORVANBOX");
-        QDir(m_dir.path()).mkpath("OrvanImages/Anna");
+        QDir(m_dir.Path()).mkpath("ORVANBOX");
+        QDir(m_dir.Path()).mkpath("OrvanImages/Anna");
         for (int i = 0; i < 3; ++i)
-            WriteImage(m_dir.file(QString("ORVANBOX/IMG000%1.BMP").arg(i + 1)), i);
-        m_drives.SetDrives({{m_dir.file("ORVANBOX"), "ORVANBOX"}});
+            WriteImage(m_dir.File(QString("ORVANBOX/IMG000%1.BMP").arg(i + 1)), i);
+        m_drives.SetDrives({{m_dir.File("ORVANBOX"), "ORVANBOX"}});
     }
     CUsbBackupDialog::Services Services() {
         return {m_drives, m_boxes, m_loop, m_store, [this](QWidget*, const QString& current) {
@@ -60,7 +60,7 @@ protected:
     SandboxDir m_dir;
     ScriptedMessageBoxes m_boxes;
     VirtualMessageLoop m_loop;
-    PatientStore m_store{m_dir.file("OrvanImages"), m_boxes};
+    PatientStore m_store{m_dir.File("OrvanImages"), m_boxes};
     platform::FolderDriveScanner m_drives;
     std::optional<QString> m_chosen;
     QString m_chooserSaw;
@@ -70,7 +70,7 @@ TEST_F(UsbBackupDialogTest, LoadsTheFirstDriveShortlyAfterOpening) {
     CUsbBackupDialog dialog("Anna", Services());
     dialog.OnInitDialog();
     auto* drives = Control<QComboBox>(dialog, CUsbBackupDialog::kIdDrives);
-    EXPECT_EQ(drives->currentText(), "ORVANBOX (" + m_dir.file("ORVANBOX") + ")");
+    EXPECT_EQ(drives->currentText(), "ORVANBOX (" + m_dir.File("ORVANBOX") + ")");
     EXPECT_EQ(Status(dialog), "USB drive(s) loaded successfully ...");
     EXPECT_EQ(Control<QLabel>(dialog, CUsbBackupDialog::kIdDestination)->text(), "Anna");
     EXPECT_EQ(dialog.Strip()->GetThumbnailCount(), 0);
@@ -109,7 +109,7 @@ TEST_F(UsbBackupDialogTest, SelectAllThenTransferCopiesIntoTheDestination) {
 
     m_boxes.Answer(MsgAnswer::Yes);
     Control<QPushButton>(dialog, CUsbBackupDialog::kIdStartTransfer)->click();
-    EXPECT_EQ(QDir(m_dir.file("OrvanImages/Anna")).entryList(QDir::Files),
+    EXPECT_EQ(QDir(m_dir.File("OrvanImages/Anna")).entryList(QDir::Files),
               (QStringList{"IMG0001.BMP", "IMG0002.BMP", "IMG0003.BMP"}));
     EXPECT_EQ(dialog.Strip()->GetThumbnailCount(), 0);
     EXPECT_EQ(Status(dialog), "Done.");
