@@ -9,7 +9,7 @@ using Pending = DeviceLink::Pending;
 class ImageDownloadTest : public TransferFixture {
 protected:
     void SetUp() override { Identified("5520cc"); }
-    QString Log() const { return QString::fromLatin1(ReadAll(link.Log().TextLogPath())); }
+    QString Log() const { return QString::fromLatin1(ReadFileBytes(link.Log().TextLogPath())); }
 };
 
 struct Placement {
@@ -111,7 +111,7 @@ TEST_F(ImageDownloadTest, RangeIsSavedAsNumberedImagesAndTheCounterKept) {
         FeedFramedImage(buffer);
     const QStringList names{"Anna8.bmp", "Anna9.bmp", "Anna10.bmp"};
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(ReadAll(PatientFile(names[i])), ExpectedFile(2 + i)) << names[i].toStdString();
+        EXPECT_EQ(ReadFileBytes(PatientFile(names[i])), ExpectedFile(2 + i)) << names[i].toStdString();
     EXPECT_EQ(CounterFile(), "10");
     EXPECT_EQ(host.thumbnails,
               QStringList({PatientFile(names[0]), PatientFile(names[1]), PatientFile(names[2])}));
@@ -145,7 +145,7 @@ TEST_F(ImageDownloadTest, AbortMidImageKeepsSavedImagesAndWritesTheCounter) {
     // The receiver notices the abort at its next short read.
     socket.Feed(FramedLine(50, QByteArray(128, '\1')).first(60));
     EXPECT_EQ(host.status, "Download aborted by user....");
-    EXPECT_EQ(ReadAll(PatientFile("Anna8.bmp")), ExpectedFile(2));
+    EXPECT_EQ(ReadFileBytes(PatientFile("Anna8.bmp")), ExpectedFile(2));
     EXPECT_FALSE(QFile::exists(PatientFile("Anna9.bmp")));
     EXPECT_EQ(CounterFile(), "8");
     EXPECT_FALSE(link.TransferInProgress());
@@ -271,7 +271,7 @@ TEST_F(RawDownloadTest, StreamedLinesHaveOneHeaderPerImage) {
     socket.Feed(Header(0));
     for (int line = 0; line < orvansim::kLinesPerImage; ++line)
         socket.Feed(raster.mid(orvansim::LineOffset(line), 128));
-    EXPECT_EQ(ReadAll(PatientFile("Anna1.bmp")), ExpectedFile(1));
+    EXPECT_EQ(ReadFileBytes(PatientFile("Anna1.bmp")), ExpectedFile(1));
     EXPECT_EQ(host.status, "Finished downloading");
 }
 
@@ -302,7 +302,7 @@ TEST_F(RawDownloadTest, PacedModelsRequestEveryLinesPerRequestAndRefetchABadImag
     EXPECT_EQ(ImageRequests().last(), std::make_pair(0, 0));
     for (int line = 0; line < orvansim::kLinesPerImage; ++line)
         feedLine(line, '<');
-    EXPECT_EQ(ReadAll(PatientFile("Anna1.bmp")), ExpectedFile(0));
+    EXPECT_EQ(ReadFileBytes(PatientFile("Anna1.bmp")), ExpectedFile(0));
     EXPECT_FALSE(QFile::exists(PatientFile("Anna2.bmp")));
 }
 

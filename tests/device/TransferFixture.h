@@ -4,7 +4,9 @@
 #include "imager/device/DeviceLink.h"
 #include "imager/device/ImageTransfers.h"
 #include "imager/ui/BitmapFiles.h"
+#include "tests/support/ExpectedImages.h"
 #include "tests/support/FakeDeviceSocket.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/RecordingLinkHost.h"
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMessageBoxes.h"
@@ -87,17 +89,10 @@ protected:
     }
     // What a saved image of the pattern of `buffer` must hold: its border cleared.
     QByteArray ExpectedFile(int buffer) {
-        QByteArray raster = orvansim::PatternRaster(buffer);
-        const QString path = sandbox.File("expected.bmp");
-        EXPECT_TRUE(bitmap::WriteDeviceImageFile(path, raster));
-        return ReadAll(path);
-    }
-    static QByteArray ReadAll(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return ExpectedDownloadedFile(buffer, sandbox.File("expected.bmp"));
     }
     QString PatientFile(const QString& name) const { return host.patientFolder + "/" + name; }
-    QByteArray CounterFile() const { return ReadAll(PatientFile("Annaset")); }
+    QByteArray CounterFile() const { return ReadFileBytes(PatientFile("Annaset")); }
     // Image requests sent, as (buffer, line).
     QList<std::pair<int, int>> ImageRequests() const {
         QList<std::pair<int, int>> requests;

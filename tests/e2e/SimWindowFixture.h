@@ -9,6 +9,7 @@
 #include "imager/ui/BitmapFiles.h"
 #include "imager/ui/widgets/CImageView.h"
 #include "platform/qt/QtMessageLoop.h"
+#include "tests/support/ExpectedImages.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMainWindowDialogs.h"
@@ -101,10 +102,7 @@ protected:
     void WriteCounter(const QByteArray& text) { WriteFileBytes(PatientFile("Annaset"), text); }
     // The image file the simulator's pattern in `buffer` must give: border cleared.
     QByteArray ExpectedFile(int buffer) {
-        QByteArray raster = orvansim::PatternRaster(buffer);
-        const QString path = m_sandbox.File("expected.bmp");
-        EXPECT_TRUE(bitmap::WriteDeviceImageFile(path, raster));
-        return ReadFileBytes(path);
+        return ExpectedDownloadedFile(buffer, m_sandbox.File("expected.bmp"));
     }
     // Downloads buffers first .. last (0-based) and waits for the end.
     void Download(int first, int last) {
@@ -127,7 +125,8 @@ protected:
         Download(0, 0);
         ASSERT_TRUE(WaitForIdle()) << window->StatusText().toStdString() << "\n"
                                    << sim->Log().toStdString();
-        EXPECT_EQ(ReadFileBytes(PatientFile(QStringLiteral("Anna%1.bmp").arg(next))), ExpectedFile(0));
+        EXPECT_EQ(ReadFileBytes(PatientFile(QStringLiteral("Anna%1.bmp").arg(next))),
+                  ExpectedFile(0));
     }
     QString SandboxFile(const QString& name) const { return m_sandbox.File(name); }
 
