@@ -144,7 +144,8 @@ void DeviceLink::OnConnectionClosed() {
                     false);
         m_host.ShowProgressBar(false);
         m_host.EnableItem(ids::kConnect, true);
-        AbortCurrentOperation();
+        // Even a controller-started download ends here: its first image can no longer come.
+        AbortOperation();
         m_socket.Close();
         m_connected = false;
         m_linkUp = false;
@@ -194,6 +195,10 @@ void DeviceLink::AbortConnecting() {
 void DeviceLink::AbortCurrentOperation() {
     if (m_transfers && m_transfers->AutomaticDownloadPending())
         return;
+    AbortOperation();
+}
+
+void DeviceLink::AbortOperation() {
     switch (m_operation) {
     case Operation::Connecting:
         AbortConnecting();

@@ -104,6 +104,8 @@ private:
     void OnReconnectionTimeout();
     void OnDeviceConnectedMessage();
     void AbortConnecting();
+    // What the current operation needs to end, whatever the controller started.
+    void AbortOperation();
     void ReportReconnectionFailure();
     bool CreateSocket(const char* caption);
     void ReceiveUploadAck();

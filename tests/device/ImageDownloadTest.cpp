@@ -111,7 +111,8 @@ TEST_F(ImageDownloadTest, RangeIsSavedAsNumberedImagesAndTheCounterKept) {
         FeedFramedImage(buffer);
     const QStringList names{"Anna8.bmp", "Anna9.bmp", "Anna10.bmp"};
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(ReadFileBytes(PatientFile(names[i])), ExpectedFile(2 + i)) << names[i].toStdString();
+        EXPECT_EQ(ReadFileBytes(PatientFile(names[i])), ExpectedFile(2 + i))
+            << names[i].toStdString();
     EXPECT_EQ(CounterFile(), "10");
     EXPECT_EQ(host.thumbnails,
               QStringList({PatientFile(names[0]), PatientFile(names[1]), PatientFile(names[2])}));
@@ -246,6 +247,27 @@ TEST_F(ImageDownloadTest, SendKeyDownloadCannotBeAbortedBeforeItsFirstImage) {
     link.Abort();
     EXPECT_EQ(host.status, "Download aborted by user....");
     EXPECT_EQ(CounterFile(), "1");
+}
+
+// The first image can no longer come once the link is gone: the download ends with it,
+// instead of timing out into "Orvan not connected.." and leaving Abort dead for good.
+TEST_F(ImageDownloadTest, PeerClosingBeforeTheFirstSendKeyImageEndsThatDownload) {
+    host.toPcMode = 1;
+    host.suffixCounter = 0;
+    link.SetPendingCommand(Pending::None);
+    socket.Feed("Z~=\x15");
+    socket.Feed(QByteArray::fromHex("3e0001"));
+    loop.Drain();
+    FeedFramedImage(0, 0, 20);
+    socket.PeerClose();
+    EXPECT_FALSE(download().AutomaticDownloadPending());
+    EXPECT_EQ(link.CurrentOperation(), Operation::Idle);
+    EXPECT_FALSE(link.TransferInProgress());
+    EXPECT_EQ(link.PendingCommand(), Pending::None);
+    EXPECT_FALSE(loop.IsTimerRunning(kDownloadTimer));
+    EXPECT_EQ(host.status, "Connection Closed..");
+    loop.Advance(ImageDownload::kLineTimeoutMs);
+    EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
 TEST_F(ImageDownloadTest, SendKeyWithImageOnScreenModeFetchesBufferZeroOnly) {
