@@ -1,5 +1,6 @@
 #include "imager/ui/UsbBackup.h"
 
+#include "imager/core/FileCopy.h"
 #include "imager/core/PatientStore.h"
 #include "imager/ui/BitmapFiles.h"
 
@@ -36,17 +37,6 @@ bool ReadRaster(const QString& path, QByteArray& raster) {
     if (!file.open(QIODevice::ReadOnly) || !file.seek(bitmap::kPixelOffset))
         return false;
     return file.read(raster.data(), raster.size()) == raster.size();
-}
-
-// Replaces the target only once the whole copy is written, so a failed copy never
-// costs the file that was there before.
-bool CopyReplacing(const QString& source, const QString& target) {
-    QFile in(source);
-    QSaveFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray data = in.readAll();
-    return in.error() == QFileDevice::NoError && out.write(data) == data.size() && out.commit();
 }
 
 } // namespace
@@ -118,7 +108,7 @@ int UsbBackup::StartTransfer(const QString& destinationId) {
             continue;
         const QString caption = m_view.ThumbnailCaption(i);
         m_view.SetStatus(QStringLiteral("Copying ") + caption);
-        if (CopyReplacing(path, folder + QLatin1Char('/') + caption))
+        if (CopyFileReplacing(path, folder + QLatin1Char('/') + caption))
             ++copied;
         DeleteTemporaryCopy(path);
     }

@@ -4,6 +4,7 @@
 #include "imager/ui/BitmapFiles.h"
 #include "imager/ui/widgets/CImageView.h"
 #include "imager/ui/widgets/CThumbNailControl.h"
+#include "tests/support/FileBytes.h"
 #include "tests/widgets/MainWindowFixture.h"
 
 #include <QFile>
@@ -251,6 +252,16 @@ TEST_F(MainWindowFixture, SaveCopiesTheShownFileAndNeverOntoItself) {
     EXPECT_TRUE(QFile::exists(copy));
     EXPECT_TRUE(QFile::exists(source));
     EXPECT_EQ(QFileInfo(copy).size(), QFileInfo(source).size());
+}
+
+TEST_F(MainWindowFixture, SaveThatCannotCopyKeepsTheFileItWouldReplace) {
+    StartWithGuestImages({"Guest1.bmp"});
+    const QString kept = ProgramFolder() + "/kept.bmp";
+    WriteFileBytes(kept, "earlier picture");
+    QFile::remove(ImageRoot() + "/Guest/Guest1.bmp"); // gone since it was shown
+    dialogs.savePaths = {kept};
+    window->OnCommand(CImagerDlg::kIdSave);
+    EXPECT_EQ(ReadFileBytes(kept), "earlier picture");
 }
 
 TEST_F(MainWindowFixture, ProgressBarTakesTheStatusLinePlace) {

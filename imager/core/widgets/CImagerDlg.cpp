@@ -1,6 +1,7 @@
 #include "imager/core/widgets/CImagerDlg.h"
 
 #include "imager/core/CommandIds.h"
+#include "imager/core/FileCopy.h"
 #include "imager/core/ImagerApp.h"
 #include "imager/core/MainWindowRules.h"
 #include "imager/core/PatientStore.h"
@@ -404,11 +405,10 @@ void CImagerDlg::OnSaveImage() {
     const std::optional<QString> target = m_ports.dialogs.SaveImagePath(this);
     if (!target || source.isEmpty())
         return;
-    // Replacing the file by itself would delete it before the copy.
+    // The file onto itself: nothing to copy.
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(*target).canonicalFilePath())
         return;
-    QFile::remove(*target);
-    QFile::copy(source, *target);
+    CopyFileReplacing(source, *target);
 }
 
 void CImagerDlg::OnSetDirectory() {
