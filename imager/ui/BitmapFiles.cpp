@@ -249,6 +249,10 @@ QByteArray ResampleToDeviceRaster(const WorkingPicture& picture) {
 } // namespace bitmap
 
 bool CPictureConverter::ConvertToWorkingFile(const QString& sourcePath, const QString& outputPath) {
+    // Only plain files: reading a pipe or a device found among the pictures would wait
+    // for ever.
+    if (!QFileInfo(sourcePath).isFile())
+        return false;
     QImageReader reader(sourcePath);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);

@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -249,9 +250,13 @@ TEST(WorkingFile, DecodingGoesByContentNotByName) {
 TEST(WorkingFile, NonPictureWritesNothingAndTheReadReportsIt) {
     SandboxDir dir;
     WriteFileBytes(dir.File("notes.bmp"), "this is not a picture");
+    QDir().mkpath(dir.File("folder.bmp"));
+    // Opening a pipe for reading waits for a writer that never comes.
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.File("pipe.jpg")).constData(), 0600), 0);
     QFile::remove(bitmap::WorkingFilePath());
 
-    for (const QString& source : {dir.File("notes.bmp"), dir.File("absent.jpg"), QString()}) {
+    for (const QString& source : {dir.File("notes.bmp"), dir.File("absent.jpg"),
+                                  dir.File("folder.bmp"), dir.File("pipe.jpg"), QString()}) {
         CPictureConverter converter;
         EXPECT_FALSE(converter.ConvertToWorkingFile(source));
         EXPECT_TRUE(converter.LastOutputPath().isEmpty());
