@@ -100,8 +100,13 @@ bool PatientStore::CreatePatient(const QString& id) {
 
 void PatientStore::AppendToPatientList(const QString& id) {
     QFile file(PatientListPath());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write(id.toUtf8() + kLineEnd);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
+        return;
+    // A list edited by hand may lack its last line end; the new ID must not join that line.
+    QByteArray line = id.toUtf8() + kLineEnd;
+    if (file.size() > 0 && file.seek(file.size() - 1) && file.peek(1) != "\n")
+        line.prepend(kLineEnd);
+    file.write(line);
 }
 
 QStringList PatientStore::ReadValidatedPatientList() {

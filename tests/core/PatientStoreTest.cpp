@@ -39,6 +39,15 @@ TEST_F(PatientStoreTest, CreatesFolderListEntryAndCounterOnceOnly) {
     EXPECT_EQ(Content(Root() + "/Anna/Annaset"), "0");
 }
 
+TEST_F(PatientStoreTest, NewIdStartsALineOfItsOwnAfterAListWithoutLastLineEnd) {
+    WriteFileBytes(List(), "Guest");
+    Folders({"Guest"});
+    EXPECT_TRUE(m_store.CreatePatient("Anna"));
+    EXPECT_TRUE(m_store.CreatePatient("Ben"));
+    EXPECT_EQ(Content(List()), "Guest\r\nAnna\r\nBen\r\n");
+    EXPECT_EQ(m_store.ReadValidatedPatientList(), QStringList({"Guest", "Anna", "Ben"}));
+}
+
 TEST_F(PatientStoreTest, RefusesIdsThatAreNoSingleFolderName) {
     for (const char* id : {"a/b", "..\\x", "Backup\\Smith", "../up", "", ".", ".."}) {
         m_boxes.Clear();
