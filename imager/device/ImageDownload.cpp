@@ -317,7 +317,9 @@ void ImageDownload::StoreImageLine(const char* pixels) {
             SaveDownloadedImage();
         }
 
-        if (m_currentBuffer == m_lastBuffer) {
+        // At or past the last: a send-key download on a controller that reports no
+        // buffers has -1 as its last buffer and ends after buffer 0.
+        if (m_currentBuffer >= m_lastBuffer) {
             FinishDownload();
             return;
         }

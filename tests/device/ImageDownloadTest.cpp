@@ -270,6 +270,25 @@ TEST_F(ImageDownloadTest, PeerClosingBeforeTheFirstSendKeyImageEndsThatDownload)
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
+// A controller that reports no buffers still ends the send-key download after buffer 0,
+// instead of counting through buffers that never end it.
+TEST_F(ImageDownloadTest, SendKeyOnAControllerWithoutBuffersEndsAfterBufferZero) {
+    host.toPcMode = 1;
+    host.suffixCounter = 0;
+    link.SetPendingCommand(Pending::CheckConnection);
+    socket.Feed(QByteArray::fromHex("5500cc"));
+    loop.Drain();
+    link.SetPendingCommand(Pending::None);
+    socket.Feed("Z~=\x15");
+    socket.Feed(QByteArray::fromHex("3e0001"));
+    loop.Drain();
+    FeedFramedImage(0);
+    EXPECT_EQ(host.status, "Finished downloading");
+    EXPECT_EQ(link.CurrentOperation(), Operation::Idle);
+    EXPECT_EQ(ImageRequests(), (QList<std::pair<int, int>>{{0, 0}}));
+    EXPECT_EQ(CounterFile(), "1");
+}
+
 TEST_F(ImageDownloadTest, SendKeyWithImageOnScreenModeFetchesBufferZeroOnly) {
     host.toPcMode = 0;
     link.SetPendingCommand(Pending::None);
