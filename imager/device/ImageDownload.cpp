@@ -348,6 +348,8 @@ void ImageDownload::StoreImageLine(const char* pixels) {
 
 void ImageDownload::FinishDownload() {
     m_host.ShowProgressBar(false);
+    // Nothing is running any more, so this text and later ones return to idle after 10 s.
+    m_link.SetTransferInProgress(false);
     m_host.SetStatus("Finished downloading");
     m_link.SetCurrentOperation(DeviceLink::Operation::Idle);
     m_host.EnableItem(ids::kAbort, false);

@@ -187,6 +187,8 @@ void ImageUpload::FinishUpload() {
     m_host.EnableItem(ids::kAbort, false);
     for (int id : {ids::kUpload, ids::kDownload, ids::kToOrvan})
         m_host.EnableItem(id, true);
+    // Nothing is running any more, so this text and later ones return to idle after 10 s.
+    m_link.SetTransferInProgress(false);
     m_host.SetStatus("Finished Uploading");
     m_link.SetPendingCommand(DeviceLink::Pending::None);
     m_host.SetSecondStatus("Finished Uploading..");

@@ -56,6 +56,7 @@ TEST_F(ImageUploadTest, ListIsSentFromItsEndIntoBuffersCountingDown) {
     EXPECT_EQ(chunks.last(), std::make_pair(5, 431));
     EXPECT_EQ(host.status, "Finished Uploading");
     EXPECT_EQ(host.secondStatus, "Finished Uploading..");
+    EXPECT_FALSE(link.TransferInProgress()); // so the status line resets again
     EXPECT_EQ(link.PendingCommand(), Pending::None);
     EXPECT_TRUE(host.IsEnabled(kUpload));
     EXPECT_FALSE(host.IsEnabled(kAbort));
