@@ -252,3 +252,22 @@ TEST_F(StripFixture, CellColoursFollowItsState) {
     const QImage picture = cell->grab().toImage();
     EXPECT_EQ(picture.pixelColor(24 + 72, 9 + 54), QColor(128, 128, 128)) << "picture centre";
 }
+
+// The USB dialog's 128 x 96 cells leave little room: a full "IMG0001.BMP" caption must
+// still sit whole and centred inside the cell, whatever serif stands in for MS Serif.
+TEST_F(StripFixture, CaptionIsCentredWithinSmallCells) {
+    strip.SetCellSize(128, 96);
+    ASSERT_TRUE(strip.AddThumbnail(WriteImage("IMG0001.BMP")));
+    const QImage cell = strip.GetThumbnail(0)->grab().toImage();
+    const int top = (96 - 72) / 4 + 72 + 2;
+    int left = cell.width(), right = -1;
+    for (int y = top; y < std::min(cell.height() - 2, top + 12); ++y)
+        for (int x = 2; x < cell.width() - 2; ++x)
+            if (qGray(cell.pixel(x, y)) < 100) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, left) << "no caption drawn";
+    EXPECT_LT(right, cell.width() - 3);
+    EXPECT_LE(std::abs(left - (cell.width() - 1 - right)), 4) << left << " " << right;
+}

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 
@@ -88,9 +89,12 @@ void CThumbnailButton::paintEvent(QPaintEvent*) {
     const QString text = thumbgeom::PaintedCaption(m_caption);
     painter.setFont(CaptionFont());
     const QFontMetrics metrics = painter.fontMetrics();
-    const QRect textRect((w - text.size() * metrics.averageCharWidth()) / 2,
-                         pictureY + m_picture.height() + 2, metrics.horizontalAdvance(text),
-                         metrics.height());
+    // Centred on the text's real width: "MS Serif" is rarely installed here, and the serif
+    // that stands in for it is wider than its average character suggests, so length times
+    // average width would push the caption off the cell's right edge.
+    const int textWidth = metrics.horizontalAdvance(text);
+    const QRect textRect(std::max(2, (w - textWidth) / 2), pictureY + m_picture.height() + 2,
+                         textWidth, metrics.height());
     const QColor textColour = m_selected ? Qt::white : m_hover ? kHoverText : Qt::black;
     painter.fillRect(textRect, fill);
     painter.setPen(textColour);
