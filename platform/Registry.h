@@ -13,8 +13,9 @@ namespace platform {
 // ("HKEY_CURRENT_USER.reg" ...) in one folder. There is no cache: every read parses the
 // file afresh, since another process may have written it. Every change takes a lock file
 // beside the hive, re-reads it, changes it and replaces it atomically, so writers in
-// several processes lose nothing. A damaged hive is reported once and read as far as it
-// can be; a change keeps what could be read.
+// several processes lose nothing. Values of types this class does not handle are left in
+// the file as they are. A damaged hive is reported once and read as far as it can be; a
+// change keeps what could be read.
 class Registry {
 public:
     // The folder defaults to $ORVAN_REGISTRY_DIR, else $XDG_CONFIG_HOME/orvan/registry.

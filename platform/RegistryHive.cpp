@@ -1,5 +1,6 @@
 #include "platform/RegistryHive.h"
 
+#include <QRegularExpression>
 #include <QStringConverter>
 #include <QStringDecoder>
 #include <algorithm>
@@ -71,8 +72,13 @@ std::optional<quint32> ReadDword(const QString& data) {
     return number;
 }
 
-// `"Name"="text"`, `"Name"=dword:0000000a` or `@=...` for the default value.
-std::optional<RegistryValue> ReadValueLine(const QString& line) {
+struct ValueLine {
+    QString name;
+    QString data; // what follows '=', trimmed
+};
+
+// `"Name"=data` or `@=data` for the default value.
+std::optional<ValueLine> SplitValueLine(const QString& line) {
     qsizetype pos = 0;
     QString name;
     if (line.startsWith(QLatin1Char('@'))) {
@@ -87,18 +93,43 @@ std::optional<RegistryValue> ReadValueLine(const QString& line) {
         ++pos;
     if (pos >= line.size() || line.at(pos) != QLatin1Char('='))
         return std::nullopt;
-    ++pos;
-    while (pos < line.size() && line.at(pos).isSpace())
-        ++pos;
-    if (pos < line.size() && line.at(pos) == QLatin1Char('"')) {
-        const auto text = ReadQuoted(line, pos);
-        if (!text || !line.mid(pos).trimmed().isEmpty())
+    return ValueLine{name, line.mid(pos + 1).trimmed()};
+}
+
+// `"text"` or `dword:0000000a`.
+std::optional<RegistryValue> ReadValueData(const ValueLine& line) {
+    if (line.data.startsWith(QLatin1Char('"'))) {
+        qsizetype pos = 0;
+        const auto text = ReadQuoted(line.data, pos);
+        if (!text || pos != line.data.size())
             return std::nullopt;
-        return RegistryValue::String(name, *text);
+        return RegistryValue::String(line.name, *text);
     }
-    if (const auto number = ReadDword(line.mid(pos).trimmed()))
-        return RegistryValue::Dword(name, *number);
+    if (const auto number = ReadDword(line.data))
+        return RegistryValue::Dword(line.name, *number);
     return std::nullopt;
+}
+
+// Data of a type other programs store here: `hex:`, `hex(7):`, `qword:` ... A broken
+// dword is no such value but damage.
+bool IsOtherType(const QString& data) {
+    static const QRegularExpression kTyped(QStringLiteral("^[A-Za-z]+(\\([0-9A-Fa-f]+\\))?:"));
+    return kTyped.match(data).hasMatch() &&
+           !data.startsWith(QLatin1String(kDwordPrefix), Qt::CaseInsensitive);
+}
+
+// A value whose lines so far end in '\' continues on the next line; a blank line or a key
+// header ends it all the same.
+bool ContinuesOn(QStringView lines, QStringView next) {
+    next = next.trimmed();
+    return lines.trimmed().endsWith(QLatin1Char('\\')) && !next.isEmpty() &&
+           !next.startsWith(QLatin1Char('['));
+}
+
+QString WithoutCr(QString line) {
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    return line;
 }
 
 QString Decode(const QByteArray& data) {
@@ -143,9 +174,7 @@ RegistryHive RegistryHive::Parse(RegistryRoot root, const QByteArray& data, QStr
     std::optional<QString> current; // path of the key whose values follow
     bool inUnreadableKey = false;
     for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+        const QString line = WithoutCr(lines.at(i));
         const QString trimmed = line.trimmed();
         const int lineNo = i + 1;
         if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')))
@@ -175,14 +204,24 @@ RegistryHive RegistryHive::Parse(RegistryRoot root, const QByteArray& data, QStr
             inUnreadableKey = false;
             continue;
         }
-        const auto value = ReadValueLine(trimmed);
-        if (!value) {
+        std::optional<Entry> entry;
+        if (const auto valueLine = SplitValueLine(trimmed)) {
+            if (const auto value = ReadValueData(*valueLine)) {
+                entry = Entry{valueLine->name, value, QString()};
+            } else if (IsOtherType(valueLine->data)) {
+                QString verbatim = line;
+                while (i + 1 < lines.size() && ContinuesOn(verbatim, WithoutCr(lines.at(i + 1))))
+                    verbatim += QLatin1Char('\n') + WithoutCr(lines.at(++i));
+                entry = Entry{valueLine->name, std::nullopt, verbatim};
+            }
+        }
+        if (!entry) {
             problem(lineNo, QStringLiteral("unreadable value: %1").arg(trimmed));
         } else if (!current) {
             if (!inUnreadableKey)
                 problem(lineNo, QStringLiteral("value outside a key: %1").arg(trimmed));
         } else {
-            hive.SetValue(*current, *value);
+            hive.PutEntry(*current, *entry);
         }
     }
     return hive;
@@ -196,7 +235,12 @@ QByteArray RegistryHive::Serialise() const {
         if (!key.path.isEmpty())
             text += QLatin1Char('\\') + key.path;
         text += QLatin1String("]\n");
-        for (const RegistryValue& value : key.values) {
+        for (const Entry& entry : key.entries) {
+            if (!entry.value) {
+                text += entry.verbatim + QLatin1Char('\n');
+                continue;
+            }
+            const RegistryValue& value = *entry.value;
             text += value.name.isEmpty() ? QStringLiteral("@") : Quote(value.name);
             text += QLatin1Char('=');
             if (value.type == RegistryValue::Type::String)
@@ -234,15 +278,21 @@ QStringList RegistryHive::SubKeys(const QString& path) const {
 }
 
 QList<RegistryValue> RegistryHive::Values(const QString& path) const {
-    const Key* key = FindKey(NormalisePath(path));
-    return key ? key->values : QList<RegistryValue>();
+    QList<RegistryValue> values;
+    if (const Key* key = FindKey(NormalisePath(path))) {
+        for (const Entry& entry : key->entries) {
+            if (entry.value)
+                values.append(*entry.value);
+        }
+    }
+    return values;
 }
 
 std::optional<RegistryValue> RegistryHive::Value(const QString& path, const QString& name) const {
     if (const Key* key = FindKey(NormalisePath(path))) {
-        for (const RegistryValue& value : key->values) {
-            if (SameName(value.name, name))
-                return value;
+        for (const Entry& entry : key->entries) {
+            if (SameName(entry.name, name))
+                return entry.value;
         }
     }
     return std::nullopt;
@@ -264,24 +314,29 @@ bool RegistryHive::DeleteKey(const QString& path) {
 }
 
 void RegistryHive::SetValue(const QString& path, const RegistryValue& value) {
-    const QString normal = NormalisePath(path);
-    CreateKey(normal);
-    Key& key = EnsureKey(normal);
-    for (RegistryValue& existing : key.values) {
-        if (SameName(existing.name, value.name)) {
-            const QString keptName = existing.name;
-            existing = value;
-            existing.name = keptName;
-            return;
-        }
-    }
-    key.values.append(value);
+    PutEntry(path, Entry{value.name, value, QString()});
 }
 
 bool RegistryHive::DeleteValue(const QString& path, const QString& name) {
     Key* key = FindKey(NormalisePath(path));
-    return key && key->values.removeIf(
-                      [&](const RegistryValue& value) { return SameName(value.name, name); }) > 0;
+    return key && key->entries.removeIf(
+                      [&](const Entry& entry) { return SameName(entry.name, name); }) > 0;
+}
+
+void RegistryHive::PutEntry(const QString& path, Entry entry) {
+    const QString normal = NormalisePath(path);
+    CreateKey(normal);
+    Key& key = EnsureKey(normal);
+    for (Entry& existing : key.entries) {
+        if (SameName(existing.name, entry.name)) {
+            entry.name = existing.name;
+            if (entry.value)
+                entry.value->name = existing.name;
+            existing = std::move(entry);
+            return;
+        }
+    }
+    key.entries.append(std::move(entry));
 }
 
 RegistryHive::Key* RegistryHive::FindKey(const QString& normalisedPath) {

@@ -35,7 +35,10 @@ public:
     explicit RegistryHive(RegistryRoot root) : m_root(root) {}
 
     // Reads export text (UTF-8 or UTF-16 with BOM, LF or CR LF). Lines that cannot be
-    // read are skipped and described in `problems`; everything else is kept.
+    // read are skipped and described in `problems`; everything else is kept. Values of
+    // other types (hex:, hex(7):, qword: ...) are kept as the lines they were read from,
+    // continuation lines included, and written back unchanged; only SetValue,
+    // DeleteValue and DeleteKey on their name or key touch them.
     static RegistryHive Parse(RegistryRoot root, const QByteArray& data, QStringList* problems);
     // Export text: header, blank line, then each key with its values and a blank line.
     QByteArray Serialise() const;
@@ -46,6 +49,7 @@ public:
     // Names of the immediate sub-keys, in tree order.
     QStringList SubKeys(const QString& path) const;
     QList<RegistryValue> Values(const QString& path) const;
+    // Only string and number values; values of other types are not listed.
     std::optional<RegistryValue> Value(const QString& path, const QString& name) const;
 
     // Creates the key and every missing parent.
@@ -60,14 +64,24 @@ public:
     static QString NormalisePath(const QString& path);
 
 private:
+    // A value in file order: either one this class handles, or one of another type held
+    // as its lines (joined by '\n') so that writing the file loses nothing.
+    struct Entry {
+        QString name;
+        std::optional<RegistryValue> value;
+        QString verbatim;
+    };
     struct Key {
         QString path;
-        QList<RegistryValue> values;
+        QList<Entry> entries;
     };
 
     Key* FindKey(const QString& normalisedPath);
     const Key* FindKey(const QString& normalisedPath) const;
     Key& EnsureKey(const QString& normalisedPath);
+    // Creates the key when needed; replaces the entry of that name in its place, keeping
+    // the name's first spelling, or appends it.
+    void PutEntry(const QString& path, Entry entry);
 
     RegistryRoot m_root;
     QList<Key> m_keys;

@@ -89,8 +89,9 @@ TEST(RegistryHive, KeepsWhatCanBeReadOfADamagedFile) {
                             "\"Open=\"w\n";
     QStringList problems;
     const RegistryHive hive = RegistryHive::Parse(RegistryRoot::CurrentUser, data, &problems);
-    // Header, Bad, garbage, Trail, Long, the foreign key, the broken key, Open.
-    EXPECT_EQ(problems.size(), 8) << problems.join('\n').toStdString();
+    // Header, garbage, Trail, Long, the foreign key, the broken key, Open; Bad is of a
+    // type this class keeps without reading it.
+    EXPECT_EQ(problems.size(), 7) << problems.join('\n').toStdString();
     EXPECT_EQ(hive.Values("Software\\A"), (QList<RegistryValue>{RegistryValue::String("Good", "1"),
                                                                 RegistryValue::Dword("Also", 10)}));
     EXPECT_EQ(hive.SubKeys("Software"), (QStringList{"A", "D"}));
@@ -145,4 +146,33 @@ TEST(RegistryHive, DeletesValuesByName) {
     EXPECT_FALSE(hive.DeleteValue("K", "a"));
     EXPECT_FALSE(hive.DeleteValue("Missing", "b"));
     EXPECT_EQ(hive.Values("K"), QList<RegistryValue>{RegistryValue::Dword("b", 2)});
+}
+
+TEST(RegistryHive, ValuesOfOtherTypesGoWithTheirNameOrKey) {
+    const QByteArray data = "Windows Registry Editor Version 5.00\n\n"
+                            "[HKEY_CURRENT_USER\\K]\n"
+                            "\"Bin\"=hex:01,\\\n"
+                            "  02\n"
+                            "\"S\"=\"x\"\n"
+                            "\"Cut\"=hex:03,\\\n"
+                            "[HKEY_CURRENT_USER\\K\\Sub]\n"
+                            "\"Q\"=qword:01\n";
+    QStringList problems;
+    RegistryHive hive = RegistryHive::Parse(RegistryRoot::CurrentUser, data, &problems);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+    EXPECT_EQ(hive.Values("K"), QList<RegistryValue>{RegistryValue::String("S", "x")});
+    EXPECT_FALSE(hive.Value("K\\Sub", "Q"));
+
+    EXPECT_TRUE(hive.DeleteValue("K", "BIN"));
+    EXPECT_FALSE(hive.DeleteValue("K", "Bin"));
+    EXPECT_EQ(Text(hive), "Windows Registry Editor Version 5.00\n\n"
+                          "[HKEY_CURRENT_USER\\K]\n"
+                          "\"S\"=\"x\"\n"
+                          "\"Cut\"=hex:03,\\\n"
+                          "\n"
+                          "[HKEY_CURRENT_USER\\K\\Sub]\n"
+                          "\"Q\"=qword:01\n"
+                          "\n");
+    EXPECT_TRUE(hive.DeleteKey("k"));
+    EXPECT_EQ(Text(hive), "Windows Registry Editor Version 5.00\n\n");
 }

@@ -125,6 +125,54 @@ TEST(Registry, DamagedHiveIsReportedOnceReadPartlyAndKeptPartlyOnWrite) {
     EXPECT_EQ(warnings.Count(), 1);
 }
 
+struct OtherTypeCase {
+    const char* label;
+    const char* name;     // as the file spells it
+    const char* lines;    // the value as another program wrote it
+    const char* replaced; // the line once a string of that name is written
+};
+
+void PrintTo(const OtherTypeCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class RegistryOtherTypes : public testing::TestWithParam<OtherTypeCase> {};
+
+TEST_P(RegistryOtherTypes, KeptByteForByteUntilTheirNameIsWritten) {
+    const OtherTypeCase& c = GetParam();
+    SandboxDir dir;
+    Registry registry(dir.Path());
+    const QString path = registry.HivePath(kUser);
+    const QByteArray head = "Windows Registry Editor Version 5.00\n\n"
+                            "[HKEY_CURRENT_USER\\Kept]\n"
+                            "\"Before\"=\"1\"\n";
+    const QByteArray tail = "\"After\"=dword:00000002\n\"New\"=\"3\"\n\n";
+    WriteFileBytes(path, head + c.lines + "\n\"After\"=dword:00000002\n\n");
+    WarningCounter warnings;
+
+    ASSERT_TRUE(registry.WriteString(kUser, "Kept", "New", "3"));
+    EXPECT_EQ(ReadFileBytes(path).toStdString(), (head + c.lines + "\n" + tail).toStdString());
+    EXPECT_EQ(registry.ReadValue(kUser, "Kept", c.name), std::nullopt);
+    EXPECT_EQ(registry.ReadDword(kUser, "Kept", "After"), 2u);
+    EXPECT_EQ(warnings.Count(), 0);
+
+    ASSERT_TRUE(registry.WriteString(kUser, "Kept", QString(c.name).toUpper(), "s"));
+    EXPECT_EQ(ReadFileBytes(path).toStdString(), (head + c.replaced + "\n" + tail).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registry, RegistryOtherTypes,
+    testing::Values(OtherTypeCase{"Binary", "Blob", "\"Blob\"=hex:01,02,03", "\"Blob\"=\"s\""},
+                    OtherTypeCase{"Expandable", "Path", "\"Path\"=hex(2):25,00,50,00,25,00,00,00",
+                                  "\"Path\"=\"s\""},
+                    OtherTypeCase{
+                        "MultiLine", "Multi",
+                        "\"Multi\"=hex(7):41,00,00,00,42,00,\\\n  00,00,43,00,\\\n  00,00,00,00",
+                        "\"Multi\"=\"s\""},
+                    OtherTypeCase{"Qword", "q", "\"q\" = QWORD:0000000100000002 ", "\"q\"=\"s\""},
+                    OtherTypeCase{"Default", "", "@=hex:00", "@=\"s\""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST(Registry, GarbageFileNeverCrashes) {
     SandboxDir dir;
     Registry registry(dir.Path());
