@@ -1,10 +1,7 @@
 # Warnings as errors for our own code only; Qt and GoogleTest headers come in as system headers.
-# GCC 12 reports std::optional<QString> copies as maybe-uninitialized at -O2 (a known false
-# positive), so that one stays a warning.
 function(orvan_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
-                                             -Wno-error=deprecated-declarations
-                                             -Wno-error=maybe-uninitialized)
+                                             -Wno-error=deprecated-declarations)
 endfunction()
 
 # A library made of every source in one folder (not recursive), so that a new class

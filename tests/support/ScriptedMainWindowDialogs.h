@@ -62,7 +62,8 @@ private:
         runs << name;
         if (answers.empty())
             return std::nullopt;
-        auto answer = answers.front();
+        std::optional<T> answer;
+        answer.swap(answers.front());
         answers.pop_front();
         return answer;
     }
