@@ -119,11 +119,7 @@ TEST_F(ImageDownloadTest, RangeIsSavedAsNumberedImagesAndTheCounterKept) {
     EXPECT_EQ(host.shownFile, PatientFile("Anna10.bmp"));
     EXPECT_EQ(ImageRequests(), (QList<std::pair<int, int>>{{2, 0}, {3, 0}, {4, 0}}));
     EXPECT_EQ(host.status, "Finished downloading");
-    EXPECT_FALSE(link.TransferInProgress()); // so the status line resets again
-    EXPECT_EQ(link.CurrentOperation(), Operation::Idle);
-    EXPECT_EQ(link.PendingCommand(), Pending::None);
-    EXPECT_FALSE(loop.IsTimerRunning(kDownloadTimer));
-    EXPECT_TRUE(host.IsEnabled(kDownload));
+    ExpectDownloadEnded();
     EXPECT_FALSE(host.popupOpen);
 }
 
@@ -150,10 +146,7 @@ TEST_F(ImageDownloadTest, AbortMidImageKeepsSavedImagesAndWritesTheCounter) {
     EXPECT_EQ(ReadFileBytes(PatientFile("Anna8.bmp")), ExpectedFile(2));
     EXPECT_FALSE(QFile::exists(PatientFile("Anna9.bmp")));
     EXPECT_EQ(CounterFile(), "8");
-    EXPECT_FALSE(link.TransferInProgress());
-    EXPECT_EQ(link.CurrentOperation(), Operation::Idle);
-    EXPECT_FALSE(loop.IsTimerRunning(kDownloadTimer));
-    EXPECT_TRUE(host.IsEnabled(kDownload));
+    ExpectDownloadEnded();
     EXPECT_FALSE(host.progressBarShown);
 }
 

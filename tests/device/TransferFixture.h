@@ -52,6 +52,15 @@ protected:
         link.Log().SetImageRoot(sandbox.File("OrvanImages"));
     }
 
+    // After a download ended, finished or aborted: nothing runs, Download is usable.
+    void ExpectDownloadEnded() {
+        EXPECT_FALSE(link.TransferInProgress()) << "the status line would never reset";
+        EXPECT_EQ(link.CurrentOperation(), DeviceLink::Operation::Idle);
+        EXPECT_EQ(link.PendingCommand(), DeviceLink::Pending::None);
+        EXPECT_FALSE(loop.IsTimerRunning(ids::kDownloadTimer));
+        EXPECT_TRUE(host.IsEnabled(ids::kDownload));
+    }
+
     ImageDownload& download() { return transfers.Downloads(); }
     ImageUpload& upload() { return transfers.Uploads(); }
 
