@@ -249,9 +249,7 @@ TEST_F(ImageDownloadTest, PeerClosingBeforeTheFirstSendKeyImageEndsThatDownload)
     host.toPcMode = 1;
     host.suffixCounter = 0;
     link.SetPendingCommand(Pending::None);
-    socket.Feed("Z~=\x15");
-    socket.Feed(QByteArray::fromHex("3e0001"));
-    loop.Drain();
+    SendKeyAccepted();
     FeedFramedImage(0, 0, 20);
     socket.PeerClose();
     EXPECT_FALSE(download().AutomaticDownloadPending());
@@ -273,9 +271,7 @@ TEST_F(ImageDownloadTest, SendKeyOnAControllerWithoutBuffersEndsAfterBufferZero)
     socket.Feed(QByteArray::fromHex("5500cc"));
     loop.Drain();
     link.SetPendingCommand(Pending::None);
-    socket.Feed("Z~=\x15");
-    socket.Feed(QByteArray::fromHex("3e0001"));
-    loop.Drain();
+    SendKeyAccepted();
     FeedFramedImage(0);
     EXPECT_EQ(host.status, "Finished downloading");
     EXPECT_EQ(link.CurrentOperation(), Operation::Idle);
@@ -286,9 +282,7 @@ TEST_F(ImageDownloadTest, SendKeyOnAControllerWithoutBuffersEndsAfterBufferZero)
 TEST_F(ImageDownloadTest, SendKeyWithImageOnScreenModeFetchesBufferZeroOnly) {
     host.toPcMode = 0;
     link.SetPendingCommand(Pending::None);
-    socket.Feed("Z~=\x15");
-    socket.Feed(QByteArray::fromHex("3e0001"));
-    loop.Drain();
+    SendKeyAccepted();
     FeedFramedImage(0);
     EXPECT_EQ(host.status, "Finished downloading");
     EXPECT_EQ(ImageRequests(), (QList<std::pair<int, int>>{{0, 0}}));

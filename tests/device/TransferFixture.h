@@ -61,6 +61,13 @@ protected:
         EXPECT_TRUE(host.IsEnabled(ids::kDownload));
     }
 
+    // The controller's send key, and its reply to the speed command that follows.
+    void SendKeyAccepted() {
+        socket.Feed("Z~=\x15");
+        socket.Feed(QByteArray::fromHex("3e0001"));
+        loop.Drain();
+    }
+
     ImageDownload& download() { return transfers.Downloads(); }
     ImageUpload& upload() { return transfers.Uploads(); }
 
