@@ -72,12 +72,7 @@ void DeviceLink::StartConnection() {
     m_host.SetStatusLine("Connecting to " + m_address);
     if (!CreateSocket("Error..."))
         return;
-    if (m_host.OpenProgressWindow("Connecting...", DeviceLinkHost::Animation::Connecting)) {
-        m_host.SetProgressLine(1, "Please Wait...");
-        m_host.SetProgressLine(2, "Connecting to " + m_address);
-        m_host.SetProgressLine(3, "This may take a few minutes.");
-        m_host.ShowProgressWindow();
-    }
+    OpenConnectingWindow();
     m_host.EnableItem(ids::kConnect, false);
     m_host.EnableItem(ids::kAbort, true);
     m_operation = Operation::Connecting;
@@ -85,6 +80,15 @@ void DeviceLink::StartConnection() {
     m_socket.Connect(m_address, DevicePort());
     m_host.SetStatusLine("Trying to connect to " + m_address);
     m_loop.SetTimer(ids::kConnectTimer, kConnectTimeoutMs);
+}
+
+void DeviceLink::OpenConnectingWindow() {
+    if (!m_host.OpenProgressWindow("Connecting...", DeviceLinkHost::Animation::Connecting))
+        return;
+    m_host.SetProgressLine(1, "Please Wait...");
+    m_host.SetProgressLine(2, "Connecting to " + m_address);
+    m_host.SetProgressLine(3, "This may take a few minutes.");
+    m_host.ShowProgressWindow();
 }
 
 void DeviceLink::OnDeviceConnected() {
@@ -140,6 +144,8 @@ void DeviceLink::OnConnectionClosed() {
     if (m_connected || m_linkUp) {
         m_loop.KillTimer(ids::kConnectTimer);
         m_loop.KillTimer(ids::kIdentifyTimer);
+        m_loop.KillTimer(ids::kCheckConnectionTimer);
+        m_loop.KillTimer(ids::kStaleRepliesTimer);
         EnableItems({ids::kDisconnect, ids::kDownload, ids::kUpload, ids::kAbort, ids::kToOrvan},
                     false);
         m_host.ShowProgressBar(false);
@@ -147,6 +153,8 @@ void DeviceLink::OnConnectionClosed() {
         // Even a controller-started download ends here: its first image can no longer come.
         AbortOperation();
         m_socket.Close();
+        if (m_pending == Pending::Stale)
+            m_pending = Pending::None;
         m_connected = false;
         m_linkUp = false;
         m_host.SetStatusLine("Connection Closed..");
@@ -160,9 +168,13 @@ void DeviceLink::Reconnect() {
     m_host.SetStatusLine("Reconnecting...");
     if (!CreateSocket("Error"))
         return;
+    m_address = m_host.StoredIpAddress();
+    // The progress window carries the Abort that stops the reconnection and the restart
+    // of the interrupted transfer; the main window's own Abort is hidden.
+    OpenConnectingWindow();
     m_host.EnableItem(ids::kConnect, false);
     m_host.EnableItem(ids::kAbort, true);
-    m_address = m_host.StoredIpAddress();
+    m_operation = Operation::Connecting;
     m_socket.Connect(m_address, DevicePort());
     m_host.SetStatusLine("Trying to connect to " + m_address);
     m_loop.SetTimer(ids::kReconnectTimer, kReconnectTimeoutMs);
@@ -180,11 +192,15 @@ void DeviceLink::ReportReconnectionFailure() {
     m_host.EnableItem(ids::kConnect, true);
     EnableItems({ids::kDisconnect, ids::kUpload, ids::kDownload}, false);
     m_host.SetStatus("Reconnection failed...");
+    if (m_host.IsProgressWindowOpen())
+        m_host.CloseProgressWindow();
 }
 
 void DeviceLink::AbortConnecting() {
     m_loop.KillTimer(ids::kConnectTimer);
     m_loop.KillTimer(ids::kIdentifyTimer);
+    // A reconnection is aborted too: nothing may restart behind the user's back.
+    m_loop.KillTimer(ids::kReconnectTimer);
     m_socket.Close();
     m_host.EnableItem(ids::kConnect, true);
     m_host.SetStatus("Connection Aborted...");
@@ -195,10 +211,17 @@ void DeviceLink::AbortConnecting() {
 void DeviceLink::AbortCurrentOperation() {
     if (m_transfers && m_transfers->AutomaticDownloadPending())
         return;
+    const bool transfer =
+        m_operation == Operation::Downloading || m_operation == Operation::Uploading;
     AbortOperation();
+    if (transfer && m_connected)
+        StartDiscarding();
 }
 
 void DeviceLink::AbortOperation() {
+    // An abort inside the check-connection wait must not end in a reconnection that
+    // restarts the aborted transfer.
+    m_loop.KillTimer(ids::kCheckConnectionTimer);
     switch (m_operation) {
     case Operation::Connecting:
         AbortConnecting();
@@ -224,18 +247,24 @@ void DeviceLink::AbortOperation() {
 void DeviceLink::OnAbortRequest() {
     m_abortRequest = true;
     m_keepSelection = false;
-    if (m_requested == Requested::Identify) {
+    if (m_requested == Requested::Identify || !m_connected) {
         AbortConnecting();
-    } else if (m_pending == Pending::UploadChunk) {
-        AbortCurrentOperation();
-    } else if (!m_connected) {
-        AbortConnecting();
-    } else if (m_host.IsProgressWindowOpen()) {
-        // The download stops at its next look at the abort request.
-        m_host.SetProgressLine(1, "Please wait...");
-        m_host.SetProgressLine(2, "Aborting download...");
-        m_host.SetProgressLine(3, QString());
+        return;
     }
+    // A download ends now, not at its next line: a controller that has stopped sending
+    // would never let it look at the request. What is still on its way is discarded.
+    AbortCurrentOperation();
+}
+
+void DeviceLink::StartDiscarding() {
+    m_pending = Pending::Stale;
+    m_loop.SetTimer(ids::kStaleRepliesTimer, kStaleQuietMs);
+}
+
+void DeviceLink::DiscardStaleBytes() {
+    for (qint64 left = m_socket.BytesAvailable(); left > 0; left = m_socket.BytesAvailable())
+        if (ReceiveBytes(int(std::min<qint64>(left, kReceiveBufferSize))) == DeviceSocket::kError)
+            break;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -279,6 +308,10 @@ void DeviceLink::SendIdentification() {
 }
 
 void DeviceLink::SendCheckConnection() {
+    if (m_pending == Pending::Stale) {
+        DiscardStaleBytes();
+        m_loop.KillTimer(ids::kStaleRepliesTimer);
+    }
     m_pending = Pending::CheckConnection;
     SendFrame(FrameCodec::CheckConnectionPayload());
     m_loop.SetTimer(ids::kCheckConnectionTimer, kCheckConnectionTimeoutMs);
@@ -314,6 +347,10 @@ void DeviceLink::OnDeviceData() {
         break;
     case Pending::None:
         ReceiveUnsolicited();
+        break;
+    case Pending::Stale:
+        DiscardStaleBytes();
+        m_loop.SetTimer(ids::kStaleRepliesTimer, kStaleQuietMs);
         break;
     }
 }
@@ -396,13 +433,15 @@ void DeviceLink::ReceiveCheckConnection() {
         return;
     ReceiveBytes(FrameCodec::kReplySize);
     WriteTransferLog("ProcessSendCheckConnection\r\n");
+    // Answered either way: a timeout left running would reconnect a second time and
+    // restart the transfer that the first reconnection has already restarted.
+    m_loop.KillTimer(ids::kCheckConnectionTimer);
     const QByteArrayView reply = QByteArrayView(m_receive).first(FrameCodec::kReplySize);
     if (!FrameCodec::DecodeIdentity(reply)) {
         m_loop.PostMessage(ids::WM_ON_RECONNECT, 0);
         return;
     }
     AcceptIdentity(reply);
-    m_loop.KillTimer(ids::kCheckConnectionTimer);
     if (m_operation == Operation::Downloading)
         m_loop.PostMessage(ids::WM_ON_START_DOWNLOAD, 0);
     else if (m_operation == Operation::Uploading)
@@ -461,6 +500,11 @@ void DeviceLink::OnTimer(int timerId) {
     case ids::kCheckConnectionTimer:
         m_loop.KillTimer(ids::kCheckConnectionTimer);
         m_loop.PostMessage(ids::WM_ON_RECONNECT, 0);
+        break;
+    case ids::kStaleRepliesTimer:
+        m_loop.KillTimer(ids::kStaleRepliesTimer);
+        if (m_pending == Pending::Stale)
+            m_pending = Pending::None;
         break;
     default:
         break; // the window's own timers

@@ -21,11 +21,22 @@ class DeviceLink : public platform::MessageTarget, public DeviceSocketOwner {
 public:
     enum class Operation { Idle, Connecting, Downloading, Uploading, Reconnecting };
     enum class Requested { Identify, Download, Upload };
-    enum class Pending { None, Identification, CheckConnection, Speed, ImageRequest, UploadChunk };
+    // Stale: what the controller still sends for an aborted transfer is read and dropped.
+    enum class Pending {
+        None,
+        Identification,
+        CheckConnection,
+        Speed,
+        ImageRequest,
+        UploadChunk,
+        Stale
+    };
 
     static constexpr int kRetryLimit = 8;
     static constexpr int kReceiveBufferSize = 4000;
     static constexpr int kSocketReceiveBuffer = 128;
+    // Silence after an abort that ends the discarding of stale bytes.
+    static constexpr int kStaleQuietMs = 500;
 
     DeviceLink(platform::MessageLoop& loop, DeviceSocket& socket, platform::MessageBoxes& boxes,
                DeviceLinkHost& host);
@@ -104,6 +115,11 @@ private:
     void OnReconnectionTimeout();
     void OnDeviceConnectedMessage();
     void AbortConnecting();
+    void OpenConnectingWindow();
+    // After an abort on a live link: drop the rest of the aborted reply until the
+    // controller has been quiet for kStaleQuietMs.
+    void StartDiscarding();
+    void DiscardStaleBytes();
     // What the current operation needs to end, whatever the controller started.
     void AbortOperation();
     void ReportReconnectionFailure();

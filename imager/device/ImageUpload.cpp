@@ -150,6 +150,12 @@ void ImageUpload::PrepareTestImage() {
 void ImageUpload::SendUploadChunk() {
     if (m_chunkCounter >= kChunkCount)
         return;
+    // Buffer 0 always exists, as for downloads; no chunk names a buffer beyond the last.
+    const int target = TargetBuffer();
+    if (target < 0 || target >= std::max<int>(m_link.Identity().modelNumber, 1)) {
+        EndUpload(QString::asprintf("Upload stopped: the controller has no buffer %d.", target));
+        return;
+    }
     m_link.SetPendingCommand(DeviceLink::Pending::UploadChunk);
     m_link.SendFrame(FrameCodec::UploadChunkPayload(TargetBuffer(), m_chunkCounter, m_raster));
     m_host.SetSecondStatus("Sending data");
@@ -181,6 +187,11 @@ void ImageUpload::EndOfImage() {
 }
 
 void ImageUpload::FinishUpload() {
+    EndUpload("Finished Uploading");
+    m_host.SetSecondStatus("Finished Uploading..");
+}
+
+void ImageUpload::EndUpload(const QString& status) {
     m_host.ShowProgressBar(false);
     m_host.CloseProgressWindow();
     m_link.SetCurrentOperation(DeviceLink::Operation::Idle);
@@ -189,9 +200,8 @@ void ImageUpload::FinishUpload() {
         m_host.EnableItem(id, true);
     // Nothing is running any more, so this text and later ones return to idle after 10 s.
     m_link.SetTransferInProgress(false);
-    m_host.SetStatus("Finished Uploading");
+    m_host.SetStatus(status);
     m_link.SetPendingCommand(DeviceLink::Pending::None);
-    m_host.SetSecondStatus("Finished Uploading..");
 }
 
 void ImageUpload::AbortUpload() {

@@ -54,6 +54,8 @@ private:
     void OpenProgressWindow(const QString& what);
     void EndOfImage();
     void FinishUpload();
+    // Back to idle with `status` in the status line.
+    void EndUpload(const QString& status);
 
     DeviceLink& m_link;
     platform::MessageLoop& m_loop;

@@ -158,21 +158,36 @@ TEST_F(DeviceLinkProtocol, DownloadTimeoutGoesToTheDownload) {
     loop.Advance(20000);
 }
 
-TEST_F(DeviceLinkProtocol, AbortRequestDuringDownloadOnlyUpdatesTheProgressWindow) {
+// A stalled controller sends no next line for the download to notice the request at.
+TEST_F(DeviceLinkProtocol, AbortRequestDuringDownloadAbortsAtOnceAndDropsWhatStillComes) {
     Identified();
     link.SetRequestedOperation(DeviceLink::Requested::Download);
+    link.SetCurrentOperation(DeviceLink::Operation::Downloading);
     link.SetPendingCommand(Pending::ImageRequest);
     link.SetKeepSelection(true);
-    host.OpenProgressWindow("Please Wait...", DeviceLinkHost::Animation::Transfer);
-    EXPECT_CALL(transfers, AbortDownload()).Times(0);
+    EXPECT_CALL(transfers, AbortDownload());
 
     link.OnAbortRequest();
 
-    EXPECT_TRUE(link.AbortRequested());
     EXPECT_FALSE(link.KeepSelection());
-    EXPECT_EQ(host.popupLines[1], "Please wait...");
-    EXPECT_EQ(host.popupLines[2], "Aborting download...");
+    EXPECT_EQ(link.CurrentOperation(), DeviceLink::Operation::Idle);
     EXPECT_TRUE(socket.IsOpen());
+    // Image bytes still on their way hold a send key ('=') and a picture request ('?').
+    EXPECT_CALL(transfers, StartAutomaticDownload()).Times(0);
+    EXPECT_CALL(transfers, StartAutomaticUpload()).Times(0);
+    socket.Feed(QByteArray("<\x01\x02Z~=\x15Z~?\x17") + QByteArray(300, '='));
+    loop.Advance(DeviceLink::kStaleQuietMs - 1);
+    socket.Feed("Z~=\x15");
+    loop.Advance(DeviceLink::kStaleQuietMs - 1);
+    EXPECT_EQ(link.PendingCommand(), Pending::Stale);
+    EXPECT_EQ(socket.BytesAvailable(), 0);
+    testing::Mock::VerifyAndClearExpectations(&transfers);
+
+    // Once the controller has been quiet, its messages count again.
+    loop.Advance(1);
+    EXPECT_EQ(link.PendingCommand(), Pending::None);
+    EXPECT_CALL(transfers, StartAutomaticDownload());
+    socket.Feed("Z~=\x15");
 }
 
 TEST_F(DeviceLinkProtocol, AbortRequestDuringUploadAbortsIt) {

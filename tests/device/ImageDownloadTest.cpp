@@ -139,13 +139,13 @@ TEST_F(ImageDownloadTest, AbortMidImageKeepsSavedImagesAndWritesTheCounter) {
     FeedFramedImage(3, 0, 50);
     loop.PostMessage(WM_ON_DEVICE_ABORT, 0);
     loop.Drain();
-    EXPECT_EQ(host.popupLines[2], "Aborting download...");
-    // The receiver notices the abort at its next short read.
-    socket.Feed(FramedLine(50, QByteArray(128, '\1')).first(60));
     EXPECT_EQ(host.status, "Download aborted by user....");
+    // The rest of the request is dropped, not taken for lines or controller messages.
+    FeedFramedImage(3, 50, 60);
     EXPECT_EQ(ReadFileBytes(PatientFile("Anna8.bmp")), ExpectedFile(2));
     EXPECT_FALSE(QFile::exists(PatientFile("Anna9.bmp")));
     EXPECT_EQ(CounterFile(), "8");
+    loop.Advance(DeviceLink::kStaleQuietMs);
     ExpectDownloadEnded();
     EXPECT_FALSE(host.progressBarShown);
 }

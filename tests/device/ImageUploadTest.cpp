@@ -123,9 +123,13 @@ TEST_F(ImageUploadTest, AbortSendsTheAbortFrameAndFreesTheWindow) {
               FrameCodec::Frame(QByteArray::fromHex("3b0101ff") + QByteArray(768, ';')));
     EXPECT_EQ(host.status, "Uploading aborted by user....");
     EXPECT_FALSE(link.TransferInProgress());
-    EXPECT_EQ(link.PendingCommand(), Pending::None);
     EXPECT_TRUE(host.IsEnabled(kUpload));
     EXPECT_FALSE(host.popupOpen);
+    // The acknowledgement of the chunk in flight is dropped.
+    socket.Feed(kAck);
+    loop.Advance(DeviceLink::kStaleQuietMs);
+    EXPECT_EQ(link.PendingCommand(), Pending::None);
+    EXPECT_EQ(socket.LastSent().size(), 774);
 }
 
 TEST_F(ImageUploadTest, PeerClosingDuringAnUploadEndsIt) {
@@ -139,6 +143,95 @@ TEST_F(ImageUploadTest, PeerClosingDuringAnUploadEndsIt) {
     EXPECT_TRUE(host.timedStatuses.contains("Uploading aborted by user...."));
     EXPECT_FALSE(link.TransferInProgress());
     EXPECT_TRUE(host.IsEnabled(kConnect));
+}
+
+// Abort in the 100 ms before the check-connection reply used to leave its timeout
+// running: the reconnection it started restarted the aborted upload.
+TEST_F(ImageUploadTest, AbortDuringTheCheckConnectionWaitStaysAborted) {
+    host.raster = QByteArray(bitmap::kRasterBytes, '\1');
+    host.shownFile = "/p/shown.bmp";
+    transfers.ToOrvan();
+    loop.Drain();
+    ASSERT_EQ(link.PendingCommand(), Pending::CheckConnection);
+    loop.PostMessage(WM_ON_DEVICE_ABORT, 0);
+    loop.Drain();
+    EXPECT_EQ(host.status, "Uploading aborted by user....");
+
+    socket.Feed(ident); // the late reply is dropped
+    loop.Advance(10000);
+    EXPECT_EQ(socket.Creates(), 1);
+    EXPECT_TRUE(Chunks().isEmpty());
+    EXPECT_EQ(link.CurrentOperation(), DeviceLink::Operation::Idle);
+    EXPECT_EQ(link.PendingCommand(), Pending::None);
+    EXPECT_TRUE(host.IsEnabled(kToOrvan));
+}
+
+// The reconnection shows the connecting window, whose Abort ends it for good.
+TEST_F(ImageUploadTest, AbortDuringTheReconnectionStopsItAndNothingRestarts) {
+    host.raster = QByteArray(bitmap::kRasterBytes, '\1');
+    host.shownFile = "/p/shown.bmp";
+    transfers.ToOrvan();
+    loop.Drain();
+    loop.Advance(100); // no check-connection reply: reconnect
+    ASSERT_EQ(socket.Creates(), 2);
+    EXPECT_TRUE(host.popupOpen);
+    EXPECT_EQ(host.popupTitle, "Connecting...");
+
+    loop.PostMessage(WM_ON_DEVICE_ABORT, 0);
+    loop.Drain();
+    EXPECT_EQ(host.status, "Connection Aborted...");
+    EXPECT_FALSE(host.popupOpen);
+    EXPECT_FALSE(socket.IsOpen());
+    EXPECT_TRUE(host.IsEnabled(kConnect));
+    loop.Advance(10000);
+    EXPECT_FALSE(host.timedStatuses.contains("Reconnection failed..."));
+    EXPECT_EQ(host.status, "Connection Aborted...");
+    EXPECT_TRUE(Chunks().isEmpty());
+}
+
+// A garbled check-connection reply reconnects; its 100 ms timeout used to run on and
+// reconnect a second time mid-upload, and that restart sent the test image to buffer
+// 0 - 1 = 0xFF.
+TEST_F(ImageUploadTest, RestartAfterAReconnectionRepeatsExactlyWhatWasChosen) {
+    host.raster = QByteArray(bitmap::kRasterBytes, '\1');
+    host.shownFile = "/p/shown.bmp";
+    transfers.ToOrvan();
+    loop.Drain();
+    socket.Feed("XYZ");
+    loop.Drain();
+    ASSERT_EQ(socket.Creates(), 2);
+    socket.CompleteConnect();
+    loop.Drain();
+    ASSERT_EQ(Chunks().size(), 1);
+    for (int i = 0; i < 100; ++i) {
+        socket.Feed(kAck);
+        loop.Advance(5);
+    }
+    AckAll();
+    EXPECT_EQ(socket.Creates(), 2);
+    EXPECT_EQ(host.loadedPaths, QStringList({"/p/shown.bmp"}));
+    const QList<std::pair<int, int>> chunks = Chunks();
+    ASSERT_EQ(chunks.size(), 432);
+    for (const auto& [buffer, chunk] : chunks)
+        ASSERT_EQ(buffer, 0) << chunk;
+    EXPECT_EQ(host.status, "Finished Uploading");
+}
+
+// The list dialog keeps the list within the buffers; a start near the end that slips
+// through still never names a buffer the controller lacks.
+TEST_F(ImageUploadTest, NoChunkNamesABufferBeyondTheLast) {
+    Identified("5504cc"); // four buffers: 0 .. 3
+    host.raster = QByteArray(bitmap::kRasterBytes, '\1');
+    host.uploadList = QStringList{"/p/a.bmp", "/p/b.bmp"};
+    host.uploadStart = 3;
+    transfers.Upload();
+    CheckConnectionAnswered();
+    EXPECT_TRUE(Chunks().isEmpty());
+    EXPECT_EQ(host.status, "Upload stopped: the controller has no buffer 4.");
+    EXPECT_EQ(link.CurrentOperation(), DeviceLink::Operation::Idle);
+    EXPECT_FALSE(link.TransferInProgress());
+    EXPECT_TRUE(host.IsEnabled(kUpload));
+    EXPECT_FALSE(host.popupOpen);
 }
 
 } // namespace
