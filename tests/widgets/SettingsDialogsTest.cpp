@@ -3,6 +3,7 @@
 #include "imager/core/widgets/CSettingsDlg.h"
 #include "imager/core/widgets/CToPcSettingsDlg.h"
 #include "imager/core/widgets/SpeedList.h"
+#include "imager/ui/widgets/CIpAddressCtrl.h"
 #include "imager/ui/widgets/CStyledLabel.h"
 #include "platform/FolderDriveScanner.h"
 #include "tests/support/FileBytes.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,20 +53,51 @@ TEST_F(SettingsDialogs, SettingsReadsOnOpenAndWritesOnOk) {
     CSettingsDlg dialog(m_settings, m_drives, m_boxes);
     dialog.OnInitDialog();
 
-    auto* address = Control<QLineEdit>(dialog, CSettingsDlg::kIdAddress);
+    auto* address = Control<CIpAddressCtrl>(dialog, CSettingsDlg::kIdAddress);
     auto* speed = Control<QComboBox>(dialog, CSettingsDlg::kIdSpeed);
-    EXPECT_EQ(address->text(), "10.0.0.7");
+    EXPECT_EQ(address->Address(), "10.0.0.7");
     EXPECT_EQ(speed->currentText(), "32");
     EXPECT_FALSE(speed->isEnabled());
     EXPECT_TRUE(speed->isHidden());
     EXPECT_EQ(Control<CStyledLabel>(dialog, CSettingsDlg::kIdFormatNote)->TextColor(),
               QColor(255, 0, 0));
 
-    address->setText("192.168.1.20");
+    address->SetAddress("192.168.1.20");
     Control<QPushButton>(dialog, 1)->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(m_settings.ReadText(SettingsStore::kIpAddress), "192.168.1.20");
     EXPECT_EQ(m_settings.ReadText(SettingsStore::kDownloadSpeed), "32");
+}
+
+TEST_F(SettingsDialogs, AddressIsFourFieldsOfZeroTo255AndOkNeverStoresAPartialOne) {
+    m_settings.WriteText(SettingsStore::kIpAddress, "999.1.2.3.4.5");
+    CSettingsDlg dialog(m_settings, m_drives, m_boxes);
+    dialog.OnInitDialog();
+    auto* address = Control<CIpAddressCtrl>(dialog, CSettingsDlg::kIdAddress);
+    EXPECT_TRUE(address->IsBlank()); // a stored address that is not one shows empty fields
+
+    QTest::keyClicks(address->Field(0), "300");
+    EXPECT_EQ(address->Field(0)->text(), "30");
+    QTest::keyClicks(address->Field(1), "1");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(m_settings.ReadText(SettingsStore::kIpAddress), "999.1.2.3.4.5");
+
+    for (int field : {2, 3})
+        QTest::keyClicks(address->Field(field), "255");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(m_settings.ReadText(SettingsStore::kIpAddress), "30.1.255.255");
+}
+
+TEST_F(SettingsDialogs, EmptyAddressFieldsClearTheStoredAddress) {
+    m_settings.WriteText(SettingsStore::kIpAddress, "10.0.0.7");
+    CSettingsDlg dialog(m_settings, m_drives, m_boxes);
+    dialog.OnInitDialog();
+    Control<CIpAddressCtrl>(dialog, CSettingsDlg::kIdAddress)->SetAddress(QString());
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(m_settings.ReadText(SettingsStore::kIpAddress), "");
 }
 
 TEST_F(SettingsDialogs, WithoutDrivesFormatIsDisabled) {
@@ -91,7 +124,7 @@ TEST_F(SettingsDialogs, CancelAfterFormatLeavesTheStoreUnchanged) {
     EXPECT_EQ(m_boxes.LastText(), "REMOVABLE DISK (" + Drive() +
                                       ") was successfully made compatible for ORVANBOX "
                                       "Internal Backup.");
-    Control<QLineEdit>(dialog, CSettingsDlg::kIdAddress)->setText("1.2.3.4");
+    Control<CIpAddressCtrl>(dialog, CSettingsDlg::kIdAddress)->SetAddress("1.2.3.4");
     Control<QPushButton>(dialog, 2)->click();
 
     EXPECT_EQ(dialog.result(), QDialog::Rejected);

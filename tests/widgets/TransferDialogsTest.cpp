@@ -2,6 +2,7 @@
 #include "imager/device/widgets/CConnectDlg.h"
 #include "imager/device/widgets/CDownloadDlg.h"
 #include "imager/device/widgets/CUploadListDlg.h"
+#include "imager/ui/widgets/CIpAddressCtrl.h"
 #include "imager/ui/widgets/DialogUnits.h"
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMessageBoxes.h"
@@ -44,7 +45,7 @@ TEST(ConnectAddress, OnlyACompleteDottedAddressIsTaken) {
         {"", std::nullopt},
     };
     for (const auto& [text, expected] : cases)
-        EXPECT_EQ(CConnectDlg::ParseDottedAddress(text), expected) << text.toStdString();
+        EXPECT_EQ(CIpAddressCtrl::ParseDottedAddress(text), expected) << text.toStdString();
 }
 
 class ConnectDialog : public ::testing::Test {
@@ -55,18 +56,19 @@ protected:
 
 TEST_F(ConnectDialog, RefusesAnIncompleteAddressAndStoresADottedOne) {
     CConnectDlg dialog(settings, "10.0.0.1");
-    auto* edit = Control<QLineEdit>(dialog, CConnectDlg::kIdAddress);
-    EXPECT_EQ(edit->text(), "10.0.0.1");
+    auto* address = Control<CIpAddressCtrl>(dialog, CConnectDlg::kIdAddress);
+    EXPECT_EQ(address->Address(), "10.0.0.1");
     QSignalSpy accepted(&dialog, &QDialog::accepted);
 
-    edit->clear();
-    QTest::keyClicks(edit, "orvan 10.0.0");
-    EXPECT_EQ(edit->text(), "10.0.0"); // letters and blanks never get in
+    address->SetAddress(QString());
+    for (int field = 0; field < 3; ++field)
+        QTest::keyClicks(address->Field(field), field == 0 ? "orvan 10" : "0");
+    EXPECT_EQ(address->Field(0)->text(), "10"); // letters and blanks never get in
     dialog.accept();
     EXPECT_EQ(accepted.count(), 0);
     EXPECT_EQ(settings.ReadText(SettingsStore::kIpAddress), "stored");
 
-    QTest::keyClicks(edit, ".7");
+    QTest::keyClicks(address->Field(3), "7");
     dialog.accept();
     EXPECT_EQ(accepted.count(), 1);
     EXPECT_EQ(dialog.Address(), "10.0.0.7");
@@ -75,7 +77,7 @@ TEST_F(ConnectDialog, RefusesAnIncompleteAddressAndStoresADottedOne) {
 
 TEST_F(ConnectDialog, AHostNameIsNotShownAsAnAddress) {
     CConnectDlg dialog(settings, "orvan.local");
-    EXPECT_TRUE(Control<QLineEdit>(dialog, CConnectDlg::kIdAddress)->text().isEmpty());
+    EXPECT_TRUE(Control<CIpAddressCtrl>(dialog, CConnectDlg::kIdAddress)->IsBlank());
 }
 
 TEST_F(ConnectDialog, CloseWritesNothing) {

@@ -3,6 +3,7 @@
 #include "imager/core/SettingsStore.h"
 #include "imager/core/widgets/SpeedList.h"
 #include "imager/ui/UsbBackup.h"
+#include "imager/ui/widgets/CIpAddressCtrl.h"
 #include "imager/ui/widgets/CStyledLabel.h"
 #include "imager/ui/widgets/CUsbBackupDialog.h"
 #include "imager/ui/widgets/DialogUnits.h"
@@ -10,9 +11,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -30,9 +29,7 @@ CSettingsDlg::CSettingsDlg(SettingsStore& settings, const platform::DriveScanner
     dlu::SetClientSize(this, 219, 166);
     dlu::Place(new QGroupBox("IP Settings", this), 7, 5, 205, 62);
     dlu::Place(new QLabel("Enter the IP Address : ", this), 16, 21, 78, 8);
-    m_address = dlu::Place(new QLineEdit(this), kIdAddress, 98, 18, 100, 14);
-    m_address->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9.]{0,15}")), m_address));
+    m_address = dlu::Place(new CIpAddressCtrl(this), kIdAddress, 98, 18, 100, 14);
     auto* addressNote = dlu::Place(
         new QLabel("Note: Same address to be set on Orvan Memory also under CONFIG MODE >> SET IP",
                    this),
@@ -56,7 +53,7 @@ CSettingsDlg::CSettingsDlg(SettingsStore& settings, const platform::DriveScanner
 }
 
 void CSettingsDlg::OnInitDialog() {
-    m_address->setText(m_settings.ReadText(SettingsStore::kIpAddress));
+    m_address->SetAddress(m_settings.ReadText(SettingsStore::kIpAddress));
     m_speed->setCurrentIndex(
         speedlist::IndexForStored(m_settings.ReadText(SettingsStore::kDownloadSpeed)));
     m_note->SetTextColor(QColor(255, 0, 0));
@@ -71,7 +68,13 @@ void CSettingsDlg::OnFormat() {
 }
 
 void CSettingsDlg::accept() {
-    m_settings.WriteText(SettingsStore::kIpAddress, m_address->text());
+    // Empty fields clear the address (Connect then asks for it); a partial one is refused.
+    const std::optional<QString> address = m_address->Address();
+    if (!address && !m_address->IsBlank()) {
+        m_address->FocusFirstGap();
+        return;
+    }
+    m_settings.WriteText(SettingsStore::kIpAddress, address.value_or(QString()));
     m_settings.WriteText(SettingsStore::kDownloadSpeed, m_speed->currentText());
     QDialog::accept();
 }

@@ -2,10 +2,10 @@
 
 #include "imager/ui/widgets/TemplateDialog.h"
 
+class CIpAddressCtrl;
 class CStyledLabel;
 class SettingsStore;
 class QComboBox;
-class QLineEdit;
 class QPushButton;
 namespace platform {
 class DriveScanner;
@@ -39,7 +39,7 @@ private:
     SettingsStore& m_settings;
     const platform::DriveScanner& m_drives;
     platform::MessageBoxes& m_boxes;
-    QLineEdit* m_address;
+    CIpAddressCtrl* m_address;
     QComboBox* m_speed;
     QComboBox* m_driveList;
     QPushButton* m_format;
