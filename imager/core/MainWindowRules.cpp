@@ -1,5 +1,8 @@
 #include "imager/core/MainWindowRules.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 
 namespace mainwindow {
@@ -32,6 +35,20 @@ QString DeleteMenuText(const QString& viewFile) {
 
 QString DeleteQuestion(const QString& viewFile) {
     return QString("Are you sure you want to delete %1 ?").arg(FileNameOf(viewFile));
+}
+
+std::optional<int> DeletableCell(const QString& viewFile, const QString& patientFolder,
+                                 const QStringList& cellPaths) {
+    const QFileInfo file(viewFile);
+    // Canonical paths: a link or a ".." must not pass for the patient's folder.
+    const QString canonical = file.canonicalFilePath();
+    const QString folder = QDir(patientFolder).canonicalPath();
+    if (canonical.isEmpty() || folder.isEmpty() || QFileInfo(canonical).path() != folder)
+        return std::nullopt;
+    for (int i = 0; i < cellPaths.size(); ++i)
+        if (QFileInfo(cellPaths[i]).canonicalFilePath() == canonical)
+            return i;
+    return std::nullopt;
 }
 
 } // namespace mainwindow

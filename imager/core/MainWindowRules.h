@@ -24,4 +24,12 @@ QString AddMenuText(const QString& viewFile);
 QString DeleteMenuText(const QString& viewFile);
 QString DeleteQuestion(const QString& viewFile);
 
+// The strip cell that Delete may remove with the view's file: the cell showing that very
+// file, which must lie in the patient's folder. None for anything else the view shows
+// (an uploaded picture from elsewhere, the test image), so no other file is ever deleted.
+std::optional<int> DeletableCell(const QString& viewFile, const QString& patientFolder,
+                                 const QStringList& cellPaths);
+constexpr const char* kNotDeletableText =
+    "Not deleted: the image shown is not one of this patient's images.";
+
 } // namespace mainwindow

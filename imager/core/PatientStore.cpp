@@ -99,14 +99,18 @@ bool PatientStore::CreatePatient(const QString& id) {
 }
 
 void PatientStore::AppendToPatientList(const QString& id) {
-    QFile file(PatientListPath());
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
-        return;
+    const QString path = PatientListPath();
+    QByteArray content;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        content = file.readAll();
+    else if (file.exists())
+        return; // a list that cannot be read is left for the user rather than replaced
     // A list edited by hand may lack its last line end; the new ID must not join that line.
-    QByteArray line = id.toUtf8() + kLineEnd;
-    if (file.size() > 0 && file.seek(file.size() - 1) && file.peek(1) != "\n")
-        line.prepend(kLineEnd);
-    file.write(line);
+    if (!content.isEmpty() && !content.endsWith('\n'))
+        content += kLineEnd;
+    // Rewritten whole, so a crash mid-write never leaves a cut list.
+    WriteWhole(path, content + id.toUtf8() + kLineEnd);
 }
 
 QStringList PatientStore::ReadValidatedPatientList() {
