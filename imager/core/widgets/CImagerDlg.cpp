@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -237,9 +238,13 @@ void CImagerDlg::Startup() {
 }
 
 int CImagerDlg::RunModal() {
-    setModal(true);
+    // Run as the program's one window but not application modal: the progress window is
+    // a window of its own, and modality would block its Abort button.
+    QEventLoop run;
+    connect(this, &QDialog::finished, &run, &QEventLoop::quit);
     Startup();
-    exec();
+    if (isVisible())
+        run.exec();
     return 0;
 }
 
@@ -288,6 +293,7 @@ bool CImagerDlg::LoadFolderThumbnails(const QString& folder) {
         m_popup.SetLine(2, "Loading....");
         m_popup.SetLine(3, "This may take a few minutes.");
         m_popup.Refresh();
+        m_popup.Pump();
     }
     {
         WaitCursor wait;
@@ -306,6 +312,7 @@ bool CImagerDlg::LoadFolderThumbnails(const QString& folder) {
             m_popup.SetLine(2, "Loading " + name);
             m_strip->AddThumbnail(entry.filePath());
             m_strip->repaint();
+            m_popup.Pump();
         }
         m_popup.SetLine(2, "Finished Loading Thumbs.");
         m_status.PutText(kLoadingIdleText);
@@ -427,14 +434,22 @@ void CImagerDlg::OnDeleteImage() {
                            platform::MsgIcon::Question,
                            platform::MsgButtons::YesNo) != platform::MsgAnswer::Yes)
         return;
-    if (!m_selected)
+    QStringList cellPaths;
+    for (int i = 0; i < m_strip->GetThumbnailCount(); ++i)
+        cellPaths << m_strip->GetThumbnail(i)->Path();
+    const std::optional<int> index = mainwindow::DeletableCell(file, m_patientFolder, cellPaths);
+    if (!index) {
+        SetStatus(mainwindow::kNotDeletableText);
         return;
-    const int index = m_selected->Index();
+    }
     m_selected = nullptr;
-    QFile::remove(file);
-    if (index == 0)
+    if (!QFile::remove(file) && QFileInfo::exists(file)) {
+        SetStatus("Cannot delete " + mainwindow::FileNameOf(file));
+        return;
+    }
+    if (*index == 0)
         ClearImage();
-    m_strip->RemoveThumbnail(index);
+    m_strip->RemoveThumbnail(*index);
 }
 
 void CImagerDlg::OnAddToUploadList() {

@@ -86,7 +86,7 @@ public:
     // Start-up: controls, test image, folder check, then either the closing notice or the
     // window shown and the start-up Open.
     void Startup();
-    // Startup and the modal run; the run's exit code.
+    // Startup and the run until the window is closed; the run's exit code.
     int RunModal();
 
     // Every command, by id, as the buttons and the context menu send them.

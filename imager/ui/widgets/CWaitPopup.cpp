@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -92,7 +93,12 @@ bool CWaitPopup::Open(QWidget* owner, const QString& title, int animationId, boo
     if (m_owner)
         m_owner->setEnabled(false);
     m_window->activateWindow();
-    m_window->setFocus();
+    // Space presses the focused Abort button; Esc and Enter reach the window's filter.
+    if (fullSize)
+        m_abort->setFocus();
+    else
+        m_window->setFocus();
+    m_sincePump.invalidate();
     return true;
 }
 
@@ -145,6 +151,14 @@ void CWaitPopup::Close() {
     }
 }
 
+void CWaitPopup::Pump() {
+    if (!m_window || (m_sincePump.isValid() && m_sincePump.elapsed() < kPumpEveryMs))
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                    QEventLoop::ExcludeSocketNotifiers);
+    m_sincePump.start();
+}
+
 void CWaitPopup::OnAbort() {
     if (!m_abortable)
         return;
@@ -164,9 +178,20 @@ void CWaitPopup::Centre() {
     m_window->move(frame.topLeft());
 }
 
-// The popup cannot be dragged away: every move puts it back in the centre.
+// The popup cannot be dragged away: every move puts it back in the centre. Esc and Enter
+// abort while the Abort button can be seen.
 bool CWaitPopup::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window && event->type() == QEvent::Move)
+    if (watched != m_window)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Move) {
         Centre();
+    } else if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (m_abort && m_abort->isVisible())
+                OnAbort();
+            return true;
+        }
+    }
     return QObject::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/MessageLoop.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -13,9 +14,9 @@ class QPushButton;
 class QWidget;
 
 // The always-on-top "please wait" window of long operations: a title, an animation, three
-// lines of text and, for transfers, an Abort button, which posts WM_ON_DEVICE_ABORT once. Its owner
-// is disabled while it is open. The object lives as long as the main window; its window comes and
-// goes.
+// lines of text and, for transfers, an Abort button (also Esc and Enter), which posts
+// WM_ON_DEVICE_ABORT once. Its owner is disabled while it is open. The object lives as long as the
+// main window; its window comes and goes.
 class CWaitPopup : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +41,11 @@ public:
     void Refresh();
     void Show();
     void Close();
+    // For a long pass that does not return to the event loop: lets the window draw itself
+    // and its animation move, at most every kPumpEveryMs. User input and socket events
+    // wait for the event loop.
+    void Pump();
+    static constexpr int kPumpEveryMs = 40;
 
     bool IsOpen() const { return m_window != nullptr; }
     QWidget* Window() const { return m_window; }
@@ -62,4 +68,5 @@ private:
     QWidget* m_separator = nullptr;
     QPushButton* m_abort = nullptr;
     bool m_abortable = false;
+    QElapsedTimer m_sincePump;
 };
