@@ -21,6 +21,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -45,6 +46,27 @@ protected:
 
     // Starts the simulator with `simArguments`, the window, and connects.
     void Start(const QStringList& simArguments = {}) {
+        ASSERT_NO_FATAL_FAILURE(MakeWindow(simArguments));
+        window->Startup();
+        QDir().mkpath(PatientFolder());
+        Connect();
+    }
+    // The same inside the window's own run, as the program runs it: `steps` go on once the
+    // window is up and connected, and the window is closed after them.
+    void RunWindow(const QStringList& simArguments, const std::function<void()>& steps) {
+        ASSERT_NO_FATAL_FAILURE(MakeWindow(simArguments));
+        QTimer::singleShot(0, window.get(), [&] {
+            QDir().mkpath(PatientFolder());
+            [&] {
+                ASSERT_NO_FATAL_FAILURE(Connect());
+                steps();
+            }();
+            window->done(0);
+        });
+        window->RunModal();
+    }
+
+    void MakeWindow(const QStringList& simArguments) {
         sim = std::make_unique<SimProcess>(simArguments);
         ASSERT_TRUE(sim->Started()) << sim->Error().toStdString();
         qputenv("ORVAN_DEVICE_PORT", QByteArray::number(sim->Port()));
@@ -60,9 +82,6 @@ protected:
             CImagerDlg::Ports{loop, boxes, dialogs, settings,
                               [] { return std::make_unique<QtDeviceSocket>(); }},
             *app);
-        window->Startup();
-        QDir().mkpath(PatientFolder());
-        Connect();
     }
 
     void Connect() {

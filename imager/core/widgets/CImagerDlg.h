@@ -117,6 +117,7 @@ public:
     ImageTransfers& Transfers() { return *m_transfers; }
     CImageView& View() { return *m_view; }
     CThumbNailControl& Strip() { return *m_strip; }
+    const CWaitPopup& ProgressPopup() const { return m_popup; }
 
     // platform::MessageTarget: the selected image (2024) and the closing notice (2049).
     void OnTimer(int timerId) override;
