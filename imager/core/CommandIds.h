@@ -33,7 +33,6 @@ inline constexpr int kDownloadTimer = 2030;        // 20 s for the next image li
 inline constexpr int kReconnectTimer = 2041;       // 3 s to complete a reconnection
 inline constexpr int kCheckConnectionTimer = 2042; // 100 ms for the check-connection reply
 inline constexpr int kClosingNoticeTimer = 2049;   // 150 ms, closing notice at start-up
-inline constexpr int kStaleRepliesTimer =
-    2050; // quiet time that ends the discarding after an abort
+inline constexpr int kStaleRepliesTimer = 2051;    // quiet, ends the discarding after an abort
 
 } // namespace ids
