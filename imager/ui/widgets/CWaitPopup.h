@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imager/core/CommandIds.h"
 #include "platform/MessageLoop.h"
 
 #include <QObject>
@@ -13,7 +14,8 @@ class QPushButton;
 class QWidget;
 
 // The always-on-top "please wait" window of long operations: a title, an animation, three
-// lines of text and, for transfers, an Abort button, which posts WM_ON_DEVICE_ABORT once. Its owner
+// lines of text and, for transfers, an Abort button, which posts its abort message
+// (WM_ON_DEVICE_ABORT unless the caller names another) once. Its owner
 // is disabled while it is open. The object lives as long as the main window; its window comes and
 // goes.
 class CWaitPopup : public QObject {
@@ -33,7 +35,8 @@ public:
     explicit CWaitPopup(platform::MessageLoop& loop, QWidget* mainWindow = nullptr);
     ~CWaitPopup() override;
 
-    bool Open(QWidget* owner, const QString& title, int animationId, bool fullSize);
+    bool Open(QWidget* owner, const QString& title, int animationId, bool fullSize,
+              int abortMessage = ids::WM_ON_DEVICE_ABORT);
     // Line 1, 2 or 3; replaces its text at once.
     void SetLine(int line, const QString& text);
     // Restarts the animation from its first frame and repaints the Abort button.
@@ -62,4 +65,5 @@ private:
     QWidget* m_separator = nullptr;
     QPushButton* m_abort = nullptr;
     bool m_abortable = false;
+    int m_abortMessage = ids::WM_ON_DEVICE_ABORT;
 };
