@@ -12,8 +12,9 @@ namespace dicom {
 
 namespace {
 
+// DCMTK's text of a condition, its lines joined into one.
 QString Text(const OFCondition& condition) {
-    return QString::fromLocal8Bit(condition.text());
+    return QString::fromLocal8Bit(condition.text()).replace('\n', QStringLiteral("; "));
 }
 
 void Configure(DcmSCU& scu, const PacsAddress& address) {
@@ -117,7 +118,8 @@ Outcome SendImages(const PacsAddress& address, const QStringList& files, const Q
                     .arg(name, address.Describe(), why)
                     .arg(files.size() - i)
                     .arg(files.size());
-            scu.abortAssociation();
+            if (scu.isConnected())
+                scu.abortAssociation();
             return outcome;
         }
         result.done = IsStored(answer);

@@ -102,7 +102,10 @@ TEST_F(DicomSendTest, RefusalsAndBreaksAreNamedWithWhatWentThrough) {
         QString summaryEnd;
     } cases[]{
         {Fault::Refuse, {"--refuse"}, "Sent 0 of 3 images", "refused the association."},
-        {Fault::Stopped, {}, "Sent 0 of 3 images", ""},
+        {Fault::Stopped,
+         {},
+         "Sent 0 of 3 images",
+         ": TCP Initialization Error: Connection refused."},
         {Fault::StoreFails,
          {},
          "Sent 0 of 3 images",
@@ -110,7 +113,7 @@ TEST_F(DicomSendTest, RefusalsAndBreaksAreNamedWithWhatWentThrough) {
         {Fault::AbortAfter,
          {"--abort-after"},
          "Sent 0 of 3 images",
-         "3 of 3 images were not sent."},
+         "failed (Peer aborted Association (or never connected)); 3 of 3 images were not sent."},
     };
     for (const auto& c : cases) {
         const QString received = Folder("archive" + QString::number(int(c.fault)));
