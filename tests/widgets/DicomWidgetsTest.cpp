@@ -8,6 +8,7 @@
 #include "tests/widgets/MainWindowFixture.h"
 
 #include <QDirIterator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -74,6 +75,25 @@ TEST_F(DicomWidgets, SettingsDialogKeepsItsOwnSectionAndRefusesUnusableAddresses
     EXPECT_EQ(stored.timeoutSeconds, 7);
     EXPECT_EQ(settings.ReadText(SettingsStore::kIpAddress), "10.0.0.7");
     EXPECT_TRUE(settings.ReadText("Host").isEmpty());
+}
+
+// Renders the dialog as a person sees it, every text whole; ORVAN_SCREENSHOT_DIR keeps the
+// picture.
+TEST_F(DicomWidgets, SettingsDialogShowsEveryTextWhole) {
+    StoreArchive(11112);
+    CDicomSettingsDlg dialog(boxes);
+    dialog.OnInitDialog();
+    dialog.show();
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+    for (const QPushButton* button : dialog.findChildren<QPushButton*>())
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width());
+    const QImage shot = dialog.grab().toImage();
+    EXPECT_EQ(shot.size(), dialog.size());
+    const QString folder = qEnvironmentVariable("ORVAN_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(shot.save(folder + "/dicom-settings.png"));
+    }
 }
 
 TEST_F(DicomWidgets, TestButtonEchoesTheArchiveAsEntered) {

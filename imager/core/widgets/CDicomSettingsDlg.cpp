@@ -28,13 +28,13 @@ CDicomSettingsDlg::CDicomSettingsDlg(platform::MessageBoxes& boxes, QWidget* par
     setWindowTitle(kCaption);
     dlu::SetClientSize(this, 219, 150);
     dlu::Place(new QGroupBox("Archive (PACS)", this), 7, 5, 205, 70);
-    m_host = AddField(this, "Host name or address :", kIdHost, 18, 112);
+    m_host = AddField(this, "Host :", kIdHost, 18, 112);
     m_port = AddField(this, "Port :", kIdPort, 36, 40);
     m_port->setValidator(new QIntValidator(1, 65535, m_port));
     m_archiveAeTitle = AddField(this, "Archive's AE title :", kIdArchiveAeTitle, 54, 80);
     dlu::Place(new QGroupBox("This program", this), 7, 80, 205, 46);
     m_ourAeTitle = AddField(this, "Our AE title :", kIdOurAeTitle, 91, 80);
-    m_timeout = AddField(this, "Timeout (seconds) :", kIdTimeout, 108, 30);
+    m_timeout = AddField(this, "Timeout (s) :", kIdTimeout, 108, 30);
     m_timeout->setValidator(new QIntValidator(1, 600, m_timeout));
     for (QLineEdit* title : {m_archiveAeTitle, m_ourAeTitle})
         title->setMaxLength(16);
