@@ -38,6 +38,11 @@ TEST_F(OrvanDicomToolTest, ExitCodeIsZeroOnlyWhenEveryImageWentThrough) {
         {{"export", "--root", Root(), "--patient", "Anna", "--out", out, "--dicomdir"},
          0,
          "Exported 3 of 3 images to " + out + "."},
+        {{"export", "--root", Root(), "--patient", "Anna", "--out", Folder("two"), "--image",
+          "Anna2.bmp", "--image", "Anna9.bmp"},
+         1,
+         "Exported 1 of 2 images to " + Folder("two") +
+             ".\nWent through: Anna2.bmp\nCannot read Anna9.bmp: there is no such file."},
         {{"export", "--root", Root(), "--patient", "Nobody", "--out", out},
          1,
          "there is no patient folder " + Root() + "/Nobody"},

@@ -1,6 +1,7 @@
 // orvan-dicom: a patient's images as DICOM, for scripts and servers.
-//   orvan-dicom export --root DIR --patient ID --out DIR [--dicomdir]
+//   orvan-dicom export --root DIR --patient ID --out DIR [--dicomdir] [--image FILE]...
 //   orvan-dicom send --root DIR --patient ID --host H --port P --aet AE [--our-aet AE]
+//                    [--image FILE]...
 //   orvan-dicom echo --host H --port P --aet AE [--our-aet AE]
 // Exit code 0 only when every image went through (or the archive answered the echo).
 #include "dcmtk/config/osconfig.h"
@@ -12,6 +13,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <cstdio>
 
@@ -59,6 +61,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption root("root", "The image root (OrvanImages).", "DIR");
     const QCommandLineOption patient("patient", "The patient ID (Backup\\NAME for a backup).",
                                      "ID");
+    const QCommandLineOption image(
+        "image", "Only this image file of the patient (may be given more than once).", "FILE");
     const QCommandLineOption out("out", "export: the folder to write into.", "DIR");
     const QCommandLineOption dicomDir("dicomdir", "export: also write a DICOMDIR.");
     const QCommandLineOption host("host", "The archive's host.", "H");
@@ -66,7 +70,7 @@ int main(int argc, char** argv) {
     const QCommandLineOption aet("aet", "The archive's AE title.", "AE");
     const QCommandLineOption ourAet("our-aet", "Our AE title.", "AE", "ORVAN");
     const QCommandLineOption timeout("timeout", "Seconds to wait for the archive.", "S", "10");
-    parser.addOptions({root, patient, out, dicomDir, host, port, aet, ourAet, timeout});
+    parser.addOptions({root, patient, image, out, dicomDir, host, port, aet, ourAet, timeout});
     parser.process(app);
 
     const QStringList positional = parser.positionalArguments();
@@ -103,7 +107,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvan-dicom: there is no patient folder %s\n", qPrintable(folder));
         return kFailed;
     }
-    const QStringList files = dicom::PatientImageFiles(folder);
+    QStringList files;
+    for (const QString& name : parser.values(image))
+        files << QDir(folder).filePath(name);
+    if (files.isEmpty())
+        files = dicom::PatientImageFiles(folder);
     if (command == "export") {
         if (!parser.isSet(out))
             return Usage(parser, "--out is needed");
