@@ -6,24 +6,26 @@
 namespace {
 
 constexpr auto kRoot = platform::RegistryRoot::CurrentUser;
-constexpr const char* kSection = "Software\\Kestrano\\ORVANIMAGER\\Settings";
+constexpr const char* kProgramKey = "Software\\Kestrano\\ORVANIMAGER\\";
 
 } // namespace
 
+SettingsStore::SettingsStore(QString section) : m_key(kProgramKey + section) {}
+
 QString SettingsStore::ReadText(const QString& entry, const QString& fallback) const {
-    return platform::Registry().ReadString(kRoot, kSection, entry).value_or(fallback);
+    return platform::Registry().ReadString(kRoot, m_key, entry).value_or(fallback);
 }
 
 void SettingsStore::WriteText(const QString& entry, const QString& value) {
-    platform::Registry().WriteString(kRoot, kSection, entry, value);
+    platform::Registry().WriteString(kRoot, m_key, entry, value);
 }
 
 quint32 SettingsStore::ReadInt(const QString& entry, quint32 fallback) const {
-    return platform::Registry().ReadDword(kRoot, kSection, entry).value_or(fallback);
+    return platform::Registry().ReadDword(kRoot, m_key, entry).value_or(fallback);
 }
 
 void SettingsStore::WriteInt(const QString& entry, quint32 value) {
-    platform::Registry().WriteDword(kRoot, kSection, entry, value);
+    platform::Registry().WriteDword(kRoot, m_key, entry, value);
 }
 
 int SettingsStore::DownloadSpeed() const {

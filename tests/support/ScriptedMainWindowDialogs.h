@@ -46,6 +46,7 @@ public:
     }
     std::optional<QString> SaveImagePath(QWidget*) override { return Next("Save", savePaths); }
     void About(QWidget*) override { runs << "About"; }
+    void DicomSettings(QWidget*) override { runs << "DicomSettings"; }
     std::optional<QString> ConnectAddress(QWidget*, const QString&) override {
         return Next("Connect", addresses);
     }

@@ -34,6 +34,15 @@ TEST_F(PopupFixture, AbortPostsItsMessageOnlyOnce) {
     EXPECT_FALSE(abort->isVisible());
 }
 
+// A DICOM send's Abort goes to the main window alone, never to the device link.
+TEST_F(PopupFixture, AbortPostsTheMessageItWasOpenedWith) {
+    ASSERT_TRUE(popup.Open(nullptr, "Sending to PACS...", 158, true, ids::WM_ON_DICOM_ABORT));
+    Child<QPushButton>(CWaitPopup::kAbortId)->click();
+    ASSERT_TRUE(popup.Open(nullptr, "Please Wait...", 158, true));
+    Child<QPushButton>(CWaitPopup::kAbortId)->click();
+    EXPECT_EQ(loop.Pending(), (std::deque<std::pair<int, qintptr>>{{2050, 0}, {2036, 0}}));
+}
+
 TEST_F(PopupFixture, SizeDecidesWhetherAbortCanBeSeen) {
     struct Row {
         bool fullSize;

@@ -7,9 +7,13 @@
 #include "imager/core/PatientStore.h"
 #include "imager/core/SettingsStore.h"
 #include "imager/core/widgets/MainWindowDialogs.h"
+#include "imager/core/widgets/OffThread.h"
 #include "imager/device/DeviceLink.h"
 #include "imager/device/DeviceSocket.h"
 #include "imager/device/ImageTransfers.h"
+#include "imager/dicom/DicomExport.h"
+#include "imager/dicom/DicomNetwork.h"
+#include "imager/dicom/SecondaryCapture.h"
 #include "imager/ui/BitmapFiles.h"
 #include "imager/ui/Resources.h"
 #include "imager/ui/widgets/CImageView.h"
@@ -36,6 +40,7 @@ namespace {
 constexpr const char* kLoadingIdleText = "X-Ray Controller...Version 3.0....";
 constexpr int kCellWidth = 192;
 constexpr int kCellHeight = 144;
+constexpr const char* kDicomCaption = "DICOM";
 
 // The wait cursor for the length of a scope.
 struct WaitCursor {
@@ -111,6 +116,9 @@ CImagerDlg::CImagerDlg(Ports ports, CImagerApp& app, QWidget* parent)
         {kIdToPcSettings, [this] { OnToPcSettings(); }},
         {kIdSetSpeed, [this] { OnSetSpeed(); }},
         {kIdAbout, [this] { m_ports.dialogs.About(this); }},
+        {kIdExportToDicom, [this] { OnExportToDicom(); }},
+        {kIdSendToPacs, [this] { OnSendToPacs(); }},
+        {kIdDicomSettings, [this] { m_ports.dialogs.DicomSettings(this); }},
         {kIdClose, [this] { done(0); }},
         {ids::kConnect, [this] { m_link->Connect(); }},
         {ids::kDisconnect, [this] { m_link->Disconnect(); }},
@@ -368,6 +376,10 @@ void CImagerDlg::ShowClosingNotice() {
 void CImagerDlg::OnMessage(int message, qintptr wparam) {
     if (message == ids::WM_ON_SHOW_SELECTED_IMAGE && wparam == ids::kShowSelectedImageParam)
         ShowSelectedImage();
+    if (message == ids::WM_ON_DICOM_ABORT) {
+        m_dicomStop = true;
+        m_popup.SetLine(2, "Stopping after this image...");
+    }
 }
 
 void CImagerDlg::SetCurrentPatient(const QString& id) {
@@ -477,6 +489,81 @@ void CImagerDlg::OnToPcSettings() {
         m_toPcMode = *mode;
 }
 
+// Closes the progress window and tells what went through and what did not.
+void CImagerDlg::ShowDicomOutcome(const dicom::Outcome& outcome, const QString& headline) {
+    m_popup.Close();
+    m_ports.boxes.Show(outcome.Summary(headline), kDicomCaption,
+                       outcome.AllDone() ? platform::MsgIcon::Information
+                                         : platform::MsgIcon::Warning,
+                       platform::MsgButtons::Ok);
+}
+
+// The image files of the folder shown (a file the strip could not show included, so that
+// it is reported) into a chosen folder, with a DICOMDIR when asked. The folder is
+// written off this thread; the small progress window keeps the window disabled.
+void CImagerDlg::OnExportToDicom() {
+    const std::optional<QString> folder = m_ports.dialogs.PickFolder(this, QString());
+    if (!folder)
+        return;
+    const platform::MsgAnswer withDicomDir = m_ports.boxes.Show(
+        "Write a DICOMDIR as well, so that a CD or USB stick of this folder opens in any "
+        "DICOM viewer?",
+        kDicomCaption, platform::MsgIcon::Question, platform::MsgButtons::YesNoCancel);
+    if (withDicomDir == platform::MsgAnswer::Cancel)
+        return;
+    const QStringList files = dicom::PatientImageFiles(m_patientFolder);
+    if (m_popup.Open(this, "Exporting...", kTransferAnimation, false)) {
+        m_popup.SetLine(1, "Please Wait...");
+        m_popup.SetLine(2, "Exporting to DICOM....");
+        m_popup.SetLine(3, *folder);
+        m_popup.Refresh();
+    }
+    const QString patientId = m_patientId;
+    const dicom::Outcome outcome = RunOffThread([&] {
+        return dicom::ExportImages(files, patientId, *folder,
+                                   withDicomDir == platform::MsgAnswer::Yes);
+    });
+    ShowDicomOutcome(outcome, dicom::ExportHeadline(outcome, int(files.size()), *folder));
+}
+
+// The image files of the folder shown to the archive of the DICOM settings over one association,
+// sent off this thread; progress and Abort in the progress window, the outcome in a box.
+void CImagerDlg::OnSendToPacs() {
+    const dicom::PacsAddress address =
+        dicom::PacsAddress::Read(SettingsStore(dicom::PacsAddress::kSection));
+    if (const QString problem = address.Problem(); !problem.isEmpty()) {
+        m_ports.boxes.Show(problem + "\nSet the archive under DICOM Settings...", kDicomCaption,
+                           platform::MsgIcon::Information, platform::MsgButtons::Ok);
+        return;
+    }
+    const QStringList files = dicom::PatientImageFiles(m_patientFolder);
+    m_dicomStop = false;
+    if (m_popup.Open(this, "Sending to PACS...", kTransferAnimation, true,
+                     ids::WM_ON_DICOM_ABORT)) {
+        m_popup.SetLine(1, "Please Wait...");
+        m_popup.SetLine(2, "Connecting to " + address.Describe());
+        m_popup.SetLine(3, "This may take a few minutes.");
+        m_popup.Refresh();
+    }
+    const dicom::SendHooks hooks{
+        [this](int index, int count, const QString& name) {
+            const QString line =
+                QString("Sending %1 of %2: %3").arg(index + 1).arg(count).arg(name);
+            QMetaObject::invokeMethod(
+                this,
+                [this, line] {
+                    if (!m_dicomStop)
+                        m_popup.SetLine(2, line);
+                },
+                Qt::QueuedConnection);
+        },
+        [this] { return m_dicomStop.load(); }};
+    const QString patientId = m_patientId;
+    const dicom::Outcome outcome =
+        RunOffThread([&] { return dicom::SendImages(address, files, patientId, hooks); });
+    ShowDicomOutcome(outcome, dicom::SendHeadline(outcome, int(files.size()), address));
+}
+
 std::unique_ptr<QMenu> CImagerDlg::MakeContextMenu(const QPoint& globalPos) {
     const QString file = m_view->FileName();
     const QRect viewRect(m_view->mapToGlobal(QPoint(0, 0)), m_view->size());
@@ -491,6 +578,13 @@ std::unique_ptr<QMenu> CImagerDlg::MakeContextMenu(const QPoint& globalPos) {
     remove->setObjectName(dlu::ObjectName(kIdDelete));
     connect(remove, &QAction::triggered, this, [this] { OnCommand(kIdDelete); });
     menu->addSeparator();
+    for (const auto& [id, text] : {std::pair{kIdExportToDicom, "Export to DICOM..."},
+                                   std::pair{kIdSendToPacs, "Send to PACS"},
+                                   std::pair{kIdDicomSettings, "DICOM Settings..."}}) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(dlu::ObjectName(id));
+        connect(action, &QAction::triggered, this, [this, id = id] { OnCommand(id); });
+    }
     return menu;
 }
 

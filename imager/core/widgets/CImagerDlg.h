@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +31,9 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class SettingsStore;
+namespace dicom {
+struct Outcome;
+} // namespace dicom
 
 // The one window of the program: patients, thumbnails, the image view and the hub of the
 // controller link. Its life is one modal run; start-up (Startup) prepares the test image,
@@ -64,6 +68,10 @@ public:
     static constexpr int kIdToPcSettings = 32783;
     static constexpr int kIdSetSpeed = 32786;
     static constexpr int kIdDelete = 32789;
+    // The context menu's DICOM entries.
+    static constexpr int kIdExportToDicom = 32800;
+    static constexpr int kIdSendToPacs = 32801;
+    static constexpr int kIdDicomSettings = 32802;
 
     static constexpr int kProgressMax = 3456;
     static constexpr int kThumbsAnimation = 221;
@@ -177,6 +185,9 @@ private:
     void OnNeighbour(int step);
     void OnSetSpeed();
     void OnToPcSettings();
+    void ShowDicomOutcome(const dicom::Outcome& outcome, const QString& headline);
+    void OnExportToDicom();
+    void OnSendToPacs();
 
     Ports m_ports;
     CImagerApp& m_app;
@@ -207,4 +218,7 @@ private:
     QString m_selectedPath;
     bool m_startupOk = false;
     bool m_startupOpen = false;
+    // Set by the progress window's Abort while a DICOM send runs; read by the sending
+    // thread before each image.
+    std::atomic<bool> m_dicomStop = false;
 };

@@ -41,6 +41,8 @@ public:
     // Save-file dialog for a 24-bit bitmap: the chosen path, none on Cancel.
     virtual std::optional<QString> SaveImagePath(QWidget* owner) = 0;
     virtual void About(QWidget* owner) = 0;
+    // DICOM Settings: the archive's address, kept in the settings store's section "DICOM".
+    virtual void DicomSettings(QWidget* owner) = 0;
 
     // Transfer dialogs. Connect: the address (written to the settings store on OK).
     virtual std::optional<QString> ConnectAddress(QWidget* owner, const QString& current) = 0;

@@ -1,6 +1,7 @@
 #include "imager/core/widgets/QtMainWindowDialogs.h"
 
 #include "imager/core/widgets/CAboutDlg.h"
+#include "imager/core/widgets/CDicomSettingsDlg.h"
 #include "imager/core/widgets/CEnterSuffixDlg.h"
 #include "imager/core/widgets/CFolderPicker.h"
 #include "imager/core/widgets/CNewPatientDlg.h"
@@ -115,6 +116,11 @@ std::optional<QString> QtMainWindowDialogs::SaveImagePath(QWidget* owner) {
 
 void QtMainWindowDialogs::About(QWidget* owner) {
     CAboutDlg dlg(owner);
+    dlg.exec();
+}
+
+void QtMainWindowDialogs::DicomSettings(QWidget* owner) {
+    CDicomSettingsDlg dlg(m_boxes, owner);
     dlg.exec();
 }
 

@@ -29,6 +29,7 @@ public:
     std::optional<QString> PickFolder(QWidget* owner, const QString& start) override;
     std::optional<QString> SaveImagePath(QWidget* owner) override;
     void About(QWidget* owner) override;
+    void DicomSettings(QWidget* owner) override;
     std::optional<QString> ConnectAddress(QWidget* owner, const QString& current) override;
     std::optional<DownloadChoice> Download(QWidget* owner, int bufferCount, const QString& folder,
                                            const QString& patientId) override;

@@ -31,7 +31,9 @@ CWaitPopup::~CWaitPopup() {
     Close();
 }
 
-bool CWaitPopup::Open(QWidget* owner, const QString& title, int animationId, bool fullSize) {
+bool CWaitPopup::Open(QWidget* owner, const QString& title, int animationId, bool fullSize,
+                      int abortMessage) {
+    m_abortMessage = abortMessage;
     Close();
     if (!title.isEmpty())
         m_title = title;
@@ -164,7 +166,7 @@ void CWaitPopup::OnAbort() {
         return;
     m_abortable = false;
     m_abort->hide();
-    m_loop.PostMessage(ids::WM_ON_DEVICE_ABORT, 0);
+    m_loop.PostMessage(m_abortMessage, 0);
 }
 
 void CWaitPopup::Centre() {

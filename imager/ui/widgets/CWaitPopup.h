@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imager/core/CommandIds.h"
 #include "platform/MessageLoop.h"
 
 #include <QElapsedTimer>
@@ -14,9 +15,10 @@ class QPushButton;
 class QWidget;
 
 // The always-on-top "please wait" window of long operations: a title, an animation, three
-// lines of text and, for transfers, an Abort button (also Esc and Enter), which posts
-// WM_ON_DEVICE_ABORT once. Its owner is disabled while it is open. The object lives as long as the
-// main window; its window comes and goes.
+// lines of text and, for transfers, an Abort button (also Esc and Enter), which posts its
+// abort message (WM_ON_DEVICE_ABORT unless the caller names another) once. Its owner is
+// disabled while it is open. The object lives as long as the main window; its window comes
+// and goes.
 class CWaitPopup : public QObject {
     Q_OBJECT
 public:
@@ -34,7 +36,8 @@ public:
     explicit CWaitPopup(platform::MessageLoop& loop, QWidget* mainWindow = nullptr);
     ~CWaitPopup() override;
 
-    bool Open(QWidget* owner, const QString& title, int animationId, bool fullSize);
+    bool Open(QWidget* owner, const QString& title, int animationId, bool fullSize,
+              int abortMessage = ids::WM_ON_DEVICE_ABORT);
     // Line 1, 2 or 3; replaces its text at once.
     void SetLine(int line, const QString& text);
     // Restarts the animation from its first frame and repaints the Abort button.
@@ -69,4 +72,5 @@ private:
     QPushButton* m_abort = nullptr;
     bool m_abortable = false;
     QElapsedTimer m_sincePump;
+    int m_abortMessage = ids::WM_ON_DEVICE_ABORT;
 };

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace dicom {
+
+// What became of one image of an export or a send.
+struct ImageResult {
+    QString fileName;
+    bool done = false;
+    // Why it did not go through; empty when it did.
+    QString message;
+};
+
+// An export or a send: a result per image tried and, when the whole run failed or was
+// stopped, why.
+struct Outcome {
+    QList<ImageResult> images;
+    QString failure;
+
+    // True only when nothing failed and every image of the run went through.
+    bool AllDone() const;
+    QStringList DoneFiles() const;
+    // What a person reads afterwards: `headline` ("Sent 2 of 3 images ..."), the images
+    // that went through, then every problem on a line of its own.
+    QString Summary(const QString& headline) const;
+};
+
+} // namespace dicom

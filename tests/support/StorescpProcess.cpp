@@ -1,0 +1,71 @@
+#include "tests/support/StorescpProcess.h"
+
+#include "tests/support/FileBytes.h"
+
+#include <QDir>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+constexpr int kStartAttempts = 200;
+constexpr int kAttemptMs = 25;
+
+// True once something accepts connections on `port`; the probe is a connection without an
+// association request, which storescp drops and goes on listening.
+bool Listens(quint16 port) {
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, port);
+    const bool connected = probe.waitForConnected(1000);
+    probe.abort();
+    return connected;
+}
+
+} // namespace
+
+StorescpProcess::StorescpProcess(const QString& folder, const QStringList& arguments)
+    : m_log(QDir::tempPath() + "/storescp-XXXXXX.log") {
+    if (!m_log.open()) {
+        m_error = "cannot create the log file " + m_log.fileName();
+        return;
+    }
+    const quint16 port = FreePort();
+    m_process.setStandardOutputFile(m_log.fileName());
+    m_process.setStandardErrorFile(m_log.fileName(), QIODevice::Append);
+    m_process.start("storescp", QStringList{"-aet", kAeTitle, "-od", folder} + arguments +
+                                    QStringList{QString::number(port)});
+    if (!m_process.waitForStarted(5000)) {
+        m_error = "storescp did not start: " + m_process.errorString();
+        return;
+    }
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+        if (m_process.state() != QProcess::Running)
+            break;
+        if (Listens(port)) {
+            m_port = port;
+            return;
+        }
+        m_process.waitForFinished(kAttemptMs);
+    }
+    m_error = "storescp does not listen on port " + QString::number(port) + ":\n" + Log();
+}
+
+StorescpProcess::~StorescpProcess() {
+    Stop();
+}
+
+void StorescpProcess::Stop() {
+    m_process.kill();
+    m_process.waitForFinished(2000);
+}
+
+QString StorescpProcess::Log() const {
+    return QString::fromUtf8(ReadFileBytes(m_log.fileName()));
+}
+
+quint16 StorescpProcess::FreePort() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryFile>
+
+// DCMTK's own storescp on a free loopback port for one test, killed when it goes out of
+// scope. Its log goes to a temporary file, so a chatty archive never blocks on a pipe.
+class StorescpProcess {
+public:
+    static constexpr const char* kAeTitle = "STORESCP";
+
+    // Listens as kAeTitle and writes what it receives into `folder`; `arguments` are
+    // added (e.g. "--refuse").
+    explicit StorescpProcess(const QString& folder, const QStringList& arguments = {});
+    ~StorescpProcess();
+    StorescpProcess(const StorescpProcess&) = delete;
+    StorescpProcess& operator=(const StorescpProcess&) = delete;
+
+    bool Started() const { return m_port != 0; }
+    QString Error() const { return m_error; }
+    quint16 Port() const { return m_port; }
+    // Ends the archive; its port then refuses connections.
+    void Stop();
+    QString Log() const;
+
+    // A port nobody listened on a moment ago: the kernel's choice for port 0.
+    static quint16 FreePort();
+
+private:
+    QProcess m_process;
+    QTemporaryFile m_log;
+    quint16 m_port = 0;
+    QString m_error;
+};
