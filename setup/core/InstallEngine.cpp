@@ -145,6 +145,9 @@ QString InstallEngine::PreviousInstallationQuestion() const {
 }
 
 InstallEngine::Outcome InstallEngine::Install() {
+    // Only after a start-up that went through: the product name makes the folder.
+    if (!m_lock || !m_lock->IsLocked())
+        return Outcome::Abandoned;
     m_aborted = false;
     const auto destination = m_ports.host.ChooseDestination(m_folders.programFiles);
     if (!destination)
@@ -560,12 +563,13 @@ void InstallEngine::Finish() {
 }
 
 void InstallEngine::RollBack() {
+    if (m_installFolder.isEmpty())
+        return;
     m_ports.progress.Close();
     m_log.Close();
     m_lines.reset();
     m_ports.loop.Sleep(kLogPauseMs);
-    const QString logPath = Join(m_installFolder, UninstallLogWriter::kFileName);
-    if (auto log = TextLines::Read(logPath)) {
+    if (auto log = TextLines::Read(Join(m_installFolder, UninstallLogWriter::kFileName))) {
         log->Next();
         log->Next();
         const int count = LineScanner(log->Next()).Number().value_or(0);
@@ -580,14 +584,12 @@ void InstallEngine::RollBack() {
     } else {
         ShowError(QStringLiteral("Installer has been corrupted."));
     }
-    for (const QString& name : m_batchFiles)
-        QFile::remove(Join(m_installFolder, name));
     m_store->WriteText(InstallerStore::kRegistration,
                        m_description.productName + QStringLiteral("Registration"),
                        QStringLiteral("FALSE"));
     m_ports.loop.Sleep(kRollBackPauseMs);
-    QFile::remove(logPath);
-    m_ports.loop.Sleep(kRollBackPauseMs);
-    // What the installation replaced comes back; the folders it made go when empty.
+    // The rest of what the installation placed (the log, batch files, settings file, system
+    // files, the uninstaller) goes too; what it replaced comes back; the folders it made go
+    // when empty.
     m_journal.Undo();
 }
