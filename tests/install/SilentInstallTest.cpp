@@ -57,7 +57,10 @@ protected:
         }
     }
 
-    int RunSetup(const QStringList& arguments) {
+    int RunSetup(const QStringList& arguments) { return RunProgram(Package("setup"), arguments); }
+
+    // Runs `program` in the sandboxed machine; its exit status, -1 when it crashed.
+    int RunProgram(const QString& program, const QStringList& arguments) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", Path("home"));
         environment.insert("XDG_CONFIG_HOME", Path("config"));
@@ -69,9 +72,10 @@ protected:
         QProcess setup;
         setup.setProcessEnvironment(environment);
         setup.setWorkingDirectory(Path("home"));
-        setup.start(Package("setup"), arguments);
+        setup.start(program, arguments);
         EXPECT_TRUE(setup.waitForFinished(60000));
         m_errors = QString::fromLocal8Bit(setup.readAllStandardError());
+        m_output = QString::fromLocal8Bit(setup.readAllStandardOutput());
         return setup.exitStatus() == QProcess::NormalExit ? setup.exitCode() : -1;
     }
     int Install() { return RunSetup({"--silent", "--dir", Path("opt")}); }
@@ -103,6 +107,7 @@ protected:
 
     SandboxDir m_machine;
     QString m_errors;
+    QString m_output;
 };
 
 // Places a finished installation of `product` writes: its folder, menu folder and desktop
@@ -232,6 +237,30 @@ TEST_F(SilentInstallTest, EveryKindOfEntry) {
     for (const QString& entry : {Path("home/Desktop/App.desktop"), g + "/App.desktop",
                                  g + "/readme.desktop", g + "/Skins.desktop"})
         EXPECT_EQ(ValidatorComplaints(entry), "") << entry.toStdString();
+    EXPECT_EQ(Outside(places), before);
+}
+
+// A disk that fills up mid-copy: a 256 KiB tmpfs, mounted in a user namespace of its own, as
+// the base folder; setup runs inside it and the namespace's shell lists what was left there.
+TEST_F(SilentInstallTest, AFullDiskMidCopyRollsBack) {
+    MakePackage("Full 1\nT\n5\nApp.exe\nsmall.txt\nbig.bin\n",
+                {{"App.exe", "#!/bin/sh\n"},
+                 {"small.txt", "small"},
+                 {"big.bin", QByteArray(512 * 1024, 'x')}});
+    const QStringList places{"package", "registry/HKEY_CURRENT_USER.reg", "runtime", "tmp"};
+    const QStringList before = Outside(places);
+    const QString script = "mount -t tmpfs -o size=256k tmpfs \"$1\" || exit 77\n"
+                           "\"$2\" --silent --dir \"$1\"\nstatus=$?\nls -A \"$1\"\nexit $status\n";
+    const int status = RunProgram("unshare", {"--user", "--map-root-user", "--mount", "sh", "-c",
+                                              script, "sh", Path("opt"), Package("setup")});
+    if (status == 77 || (status == 1 && m_errors.startsWith("unshare:")))
+        GTEST_SKIP() << "no user namespaces here: " << m_errors.toStdString();
+    EXPECT_NE(status, 0);
+    EXPECT_TRUE(
+        m_errors.contains("Install Error !!!: Failed to install " + Path("opt") + "/Full/big.bin"))
+        << m_errors.toStdString();
+    EXPECT_EQ(m_output, "") << "nothing left on the full disk";
+    EXPECT_EQ(Store("Installations", "FullT"), "<none>");
     EXPECT_EQ(Outside(places), before);
 }
 
