@@ -84,10 +84,8 @@ public:
     void RollBack();
 
     const PackageDescription& Description() const { return m_description; }
-    const InstallFolders& Folders() const { return m_folders; }
     bool SkipSplash() const { return m_skipSplash; }
     bool ReplacePrevious() const { return m_replacePrevious; }
-    int PreviousVersion() const { return m_previousVersion; }
     const QString& InstallFolder() const { return m_installFolder; }
 
 private:

@@ -43,12 +43,9 @@ bool Shortcuts::CreateFolderShortcut(const QString& name, const QString& folder,
                           folder, true);
 }
 
+// Made through the journal, which remembers that this installation created it.
 void Shortcuts::EnsureProgramGroup() {
-    const QString group = ProgramGroup();
-    if (QFileInfo(group).isDir())
-        return;
-    if (m_journal.MakeFolder(group))
-        m_programGroupCreated = group;
+    m_journal.MakeFolder(ProgramGroup());
 }
 
 bool Shortcuts::CreateShortcut(const QString& target, const QString& link, const QString& name,

@@ -32,8 +32,6 @@ public:
     QString ProgramGroup() const;
     // The shortcut file most recently made (or attempted).
     const QString& LastShortcut() const { return m_lastShortcut; }
-    // The program group's path once these shortcuts had to create it.
-    const QString& ProgramGroupCreated() const { return m_programGroupCreated; }
 
 private:
     bool CreateShortcut(const QString& target, const QString& link, const QString& name,
@@ -46,5 +44,4 @@ private:
     QString m_desktopFolder;
     QString m_programsMenuFolder;
     QString m_lastShortcut;
-    QString m_programGroupCreated;
 };

@@ -31,6 +31,7 @@ TEST_F(InstallEngineTest, InstallsTheExamplePackage) {
 
     const QString d = Folder();
     const QString g = Group();
+    EXPECT_EQ(Engine().InstallFolder(), d);
     EXPECT_EQ(LogLines(d),
               QStringList({"OrvanImager", "V4", "8 1", m_folders.desktop + "/Orvan-Rivuze.desktop",
                            g + "/Orvan-Rivuze.desktop", d + "/Orvan-Rivuze.exe", d + "/skin.dll",
@@ -182,7 +183,10 @@ TEST_F(InstallEngineTest, AnEarlierInstallationIsAskedAbout) {
                 store.WriteNumber("VersionNumber", "AppTVersion", c.previousVersion);
             store.WriteNumber("BetaVer", "AppTBeta", c.previousBeta);
             m_boxes.Answer(answer);
-            EXPECT_EQ(Engine().StartUp(false), answer == MsgAnswer::Yes);
+            // Ctrl held at start-up skips the splash.
+            const bool ctrlDown = c.previousVersion == 5;
+            EXPECT_EQ(Engine().StartUp(ctrlDown), answer == MsgAnswer::Yes);
+            EXPECT_EQ(Engine().SkipSplash(), ctrlDown && answer == MsgAnswer::Yes);
             ASSERT_EQ(m_boxes.Shown().size(), 1);
             EXPECT_EQ(m_boxes.Shown()[0].text, c.question);
             EXPECT_EQ(m_boxes.Shown()[0].caption, "Installing App");
