@@ -93,9 +93,10 @@ TEST_F(InstallEngineTest, InstallsTheExamplePackage) {
 
 TEST_F(InstallEngineTest, RenamesPackedFilesAndRunsBatchFiles) {
     MakePackage("P 1\nT\n11\na.dl_.dl_\nregsvr32.ex_\nPage.ht_\nx.lld\nSETUP.TAB\none.dll\n"
-                "two.DLL\nApp.EXE\nINDEX.HTM\n",
+                "two.DLL\nApp.EXE\nINDEX.HTM\nSETREG.CHG\n",
                 {"a.dl_.dl_", "regsvr32.ex_", "Page.ht_", "x.lld", "SETUP.TAB", "one.dll",
                  "two.DLL", "App.EXE", "INDEX.HTM"});
+    WriteFileBytes(Package("SETREG.CHG"), "1 2 Software\\P Count 17\n");
     ASSERT_EQ(StartAndInstall(), Outcome::Installed) << BoxTexts().join("\n").toStdString();
     const QString d = m_folders.programFiles + "/P";
     const QString g = m_folders.programsMenu + "/P";
@@ -118,6 +119,9 @@ TEST_F(InstallEngineTest, RenamesPackedFilesAndRunsBatchFiles) {
     EXPECT_EQ(m_shell.Starts()[2].workingFolder, d);
     EXPECT_FALSE(QFileInfo::exists(d + "/SETUP.bat")) << "run, then deleted";
     EXPECT_FALSE(QFileInfo::exists(d + "/SETUP.TAB"));
+    // Found under its own name on a file system that tells case apart, applied, deleted.
+    EXPECT_EQ(m_registry.ReadDword(RegistryRoot::CurrentUser, "Software\\P", "Count"), 17u);
+    EXPECT_EQ(QDir(d).entryList({"*.chg", "*.CHG"}, QDir::Files), QStringList());
 }
 
 TEST_F(InstallEngineTest, CountsOfZeroOrOneNumberInstallOnlyTheUninstaller) {
