@@ -1,10 +1,106 @@
+#include "platform/ConsoleMessageBoxes.h"
+#include "platform/ProcessShell.h"
+#include "platform/Registry.h"
+#include "platform/qt/QtMessageBoxes.h"
+#include "platform/qt/QtMessageLoop.h"
+#include "setup/core/InstallEngine.h"
+#include "setup/core/PackageDescription.h"
+#include "setup/core/UnattendedInstall.h"
+#include "setup/widgets/CInstallProgress.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QFileInfo>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+const char* const kUsage =
+    "Usage: setup [--silent [--dir BASE]] | --help\n"
+    "\n"
+    "Installs the product of the package folder (the folder holding this program).\n"
+    "\n"
+    "  --silent    install without screens: no splash and no questions; an earlier\n"
+    "              installation is replaced. What setup would show in message boxes is\n"
+    "              written to standard error. Exit status 0 when the installation has\n"
+    "              finished, non-zero otherwise.\n"
+    "  --dir BASE  the folder the installation folder BASE/ProductName is made in\n"
+    "              (default: the program files folder, /opt for root, else ~/.local/opt).\n"
+    "  --help      show this text.\n";
+
+struct Options {
+    bool help = false;
+    bool silent = false;
+    std::optional<QString> base;
+    bool valid = true;
+};
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
+            options.help = true;
+        else if (argument == QLatin1String("--silent"))
+            options.silent = true;
+        else if (argument == QLatin1String("--dir") && i + 1 < argc)
+            options.base = QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
+        else
+            options.valid = false;
+    }
+    // A base folder only makes sense for a run that asks nothing.
+    if (options.base && !options.silent)
+        options.valid = false;
+    return options;
+}
+
+int Run(InstallEngine& engine, bool ctrlDown) {
+    if (!engine.StartUp(ctrlDown))
+        return 1;
+    switch (engine.Install()) {
+    case InstallEngine::Outcome::Installed:
+        return 0;
+    case InstallEngine::Outcome::Abandoned:
+        return 2;
+    case InstallEngine::Outcome::Failed:
+        return 1;
+    }
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QLabel window("Setup");
-    window.setWindowTitle("Setup");
-    window.show();
-    return app.exec();
+    const Options options = ParseOptions(argc, argv);
+    if (options.help || !options.valid) {
+        std::fputs(kUsage, options.valid ? stdout : stderr);
+        return options.valid ? 0 : 2;
+    }
+    std::unique_ptr<QCoreApplication> app;
+    if (options.silent)
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QApplication>(argc, argv);
+    const QString packageFolder = ProgramFolder(QCoreApplication::applicationFilePath());
+
+    platform::QtMessageLoop loop;
+    platform::Registry registry;
+    platform::ProcessShell shell;
+    UnattendedHost host(options.base);
+    if (options.silent) {
+        platform::ConsoleMessageBoxes boxes;
+        SilentProgress progress;
+        InstallEngine engine({loop, boxes, registry, shell, host, progress},
+                             InstallFolders::ForPackage(packageFolder));
+        return Run(engine, false);
+    }
+    // The wizard's screens are still to come: the window installs into the proposed
+    // destination with its progress window.
+    platform::QtMessageBoxes boxes;
+    CInstallProgress progress;
+    InstallEngine engine({loop, boxes, registry, shell, host, progress},
+                         InstallFolders::ForPackage(packageFolder));
+    const bool ctrlDown = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+    return Run(engine, ctrlDown);
 }

@@ -2,6 +2,7 @@
 //   bitmap/225       the test image, a bitmap resource (info header + pixel rows)
 //   icon/128-32.png  the program icon, 32 x 32
 //   icon/128-48.png  the program icon, 48 x 48
+//   package/Setup.bmp  the installer's backdrop picture, a plain BMP file
 // Only drawing primitives are used (no fonts), so the output is the same on every machine.
 #include <QBuffer>
 #include <QDir>
@@ -125,27 +126,35 @@ QImage DrawProgramIcon(int size) {
     return image;
 }
 
+// A deep blue fall with the program icon large in its upper left corner.
+QImage DrawSetupBackdrop() {
+    QImage image(640, 480, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient fall(0, 0, 0, image.height());
+    fall.setColorAt(0, QColor(10, 40, 120));
+    fall.setColorAt(1, QColor(0, 0, 30));
+    p.fillRect(image.rect(), fall);
+    p.drawImage(QPoint(40, 40), DrawProgramIcon(144));
+    return image;
+}
+
+QByteArray ImageBytes(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, format) ? bytes : QByteArray();
+}
+
 // A bitmap resource holds what a BMP file holds after its 14-byte file header.
 QByteArray BitmapResourceBytes(const QImage& image) {
-    QByteArray file;
-    QBuffer buffer(&file);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "BMP") || file.size() <= kBmpFileHeaderSize)
-        return {};
-    return file.mid(kBmpFileHeaderSize);
+    const QByteArray file = ImageBytes(image, "BMP");
+    return file.size() <= kBmpFileHeaderSize ? QByteArray() : file.mid(kBmpFileHeaderSize);
 }
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray PngBytes(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    return image.save(&buffer, "PNG") ? bytes : QByteArray();
 }
 
 } // namespace
@@ -156,9 +165,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    const bool ok = WriteFile(out.filePath("bitmap/225"), BitmapResourceBytes(DrawTestPattern())) &&
-                    WriteFile(out.filePath("icon/128-32.png"), PngBytes(DrawProgramIcon(32))) &&
-                    WriteFile(out.filePath("icon/128-48.png"), PngBytes(DrawProgramIcon(48)));
+    const bool ok =
+        WriteFile(out.filePath("bitmap/225"), BitmapResourceBytes(DrawTestPattern())) &&
+        WriteFile(out.filePath("icon/128-32.png"), ImageBytes(DrawProgramIcon(32), "PNG")) &&
+        WriteFile(out.filePath("icon/128-48.png"), ImageBytes(DrawProgramIcon(48), "PNG")) &&
+        WriteFile(out.filePath("package/Setup.bmp"), ImageBytes(DrawSetupBackdrop(), "BMP"));
     if (!ok) {
         std::fprintf(stderr, "make-resources: cannot write into %s\n", argv[1]);
         return 1;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// A shortcut on this system: a freedesktop desktop entry (the counterpart of a shell link).
+struct DesktopEntry {
+    QString name;
+    QString comment;
+    // The file or folder the shortcut opens.
+    QString target;
+    // The working folder of a program; folder shortcuts carry none.
+    QString workingFolder;
+    bool folder = false;
+};
+
+// Writes `entry` to `path`, replacing any file there, and makes it executable so that
+// desktops launch it. A file shortcut is an application entry that starts an executable
+// target itself and opens any other file with xdg-open; a folder shortcut is a link entry.
+bool WriteDesktopEntry(const QString& path, const DesktopEntry& entry);
+
+// The desktop entry text itself.
+QByteArray DesktopEntryText(const DesktopEntry& entry);
+
+} // namespace platform

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// A package or log text file read line by line from the start. A line ends with a line feed;
+// a carriage return before it is not part of the line. Lines past the end read as empty.
+class TextLines {
+public:
+    explicit TextLines(const QByteArray& text);
+    // Nothing when the file cannot be opened.
+    static std::optional<TextLines> Read(const QString& path);
+
+    QString Next();
+    QString Peek() const;
+    bool AtEnd() const { return m_next >= m_lines.size(); }
+
+private:
+    QStringList m_lines;
+    qsizetype m_next = 0;
+};
+
+// The fields of one line, taken in turn as the C scanning conversions take them: each skips
+// leading blanks; Token is "%s", Number is "%d" (a sign and decimal digits, saturated at the
+// bounds of int). After a conversion fails every later one fails too.
+class LineScanner {
+public:
+    explicit LineScanner(const QString& line) : m_line(line) {}
+
+    std::optional<QString> Token();
+    std::optional<int> Number();
+
+private:
+    bool SkipBlanks();
+
+    QString m_line;
+    qsizetype m_pos = 0;
+    bool m_failed = false;
+};

@@ -1,0 +1,70 @@
+// Shortcuts as desktop entries: their text, their permissions, and the validator's verdict.
+#include "platform/DesktopEntry.h"
+
+#include "tests/support/FileBytes.h"
+#include "tests/support/SandboxDir.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+// desktop-file-validate's complaints about `path`; empty when it accepts the entry.
+QString ValidatorComplaints(const QString& path) {
+    const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+    if (validator.isEmpty())
+        return "desktop-file-validate is missing (scripts/ensure-deps.sh installs it)";
+    QProcess process;
+    process.start(validator, {path});
+    process.waitForFinished();
+    const QString output = QString::fromUtf8(process.readAllStandardOutput());
+    return process.exitCode() == 0 && output.isEmpty() ? QString() : output;
+}
+
+TEST(DesktopEntry, ProgramEntryQuotesItsTarget) {
+    SandboxDir folder;
+    const QString program = folder.File("My $App \"1\" 100%.exe");
+    WriteFileBytes(program, "#!/bin/sh\n");
+    QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+    const QString link = folder.File("My App.desktop");
+    ASSERT_TRUE(platform::WriteDesktopEntry(
+        link, {"My App", "Shortcut to My $App \"1\" 100%.exe", program, folder.Path(), false}));
+    const QString exec = "Exec=\"" + folder.Path() + "/My \\\\$App \\\\\"1\\\\\" 100%%.exe\"\n";
+    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(link)),
+              "[Desktop Entry]\nType=Application\nName=My App\n"
+              "Comment=Shortcut to My $App \"1\" 100%.exe\n" +
+                  exec + "Path=" + folder.Path() + "\n");
+    EXPECT_TRUE(QFileInfo(link).isExecutable());
+    EXPECT_EQ(ValidatorComplaints(link), "");
+}
+
+TEST(DesktopEntry, OtherFilesOpenWithTheirApplicationAndFoldersAreLinks) {
+    SandboxDir folder;
+    WriteFileBytes(folder.File("readme.txt"), "text");
+    const QString readme = folder.File("readme.desktop");
+    ASSERT_TRUE(
+        platform::WriteDesktopEntry(readme, {"readme", "Shortcut to readme.txt",
+                                             folder.File("readme.txt"), folder.Path(), false}));
+    EXPECT_TRUE(ReadFileBytes(readme).contains("Exec=xdg-open \"" +
+                                               folder.File("readme.txt").toUtf8() + "\"\n"));
+    EXPECT_EQ(ValidatorComplaints(readme), "");
+
+    QDir().mkpath(folder.File("Skins and more"));
+    const QString skins = folder.File("Skins.desktop");
+    ASSERT_TRUE(platform::WriteDesktopEntry(
+        skins, {"Skins", "Shortcut to Skins", folder.File("Skins and more"), QString(), true}));
+    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(skins)),
+              "[Desktop Entry]\nType=Link\nName=Skins\nComment=Shortcut to Skins\nURL=file://" +
+                  folder.Path() + "/Skins%20and%20more\n");
+    EXPECT_TRUE(QFileInfo(skins).isExecutable());
+    EXPECT_EQ(ValidatorComplaints(skins), "");
+}
+
+TEST(DesktopEntry, AnUnwritablePlaceFails) {
+    SandboxDir folder;
+    EXPECT_FALSE(platform::WriteDesktopEntry(folder.File("missing/App.desktop"),
+                                             {"App", "Shortcut to App", "/bin/true", "/", false}));
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+// An upgrade: the earlier installation's own uninstaller is started with AUTO and the engine
+// waits on the virtual clock until the installer store marks that installation removed.
+#include "tests/setup/InstallEngineFixture.h"
+
+#include <QFileInfo>
+
+namespace {
+
+using platform::MsgAnswer;
+using Outcome = InstallEngine::Outcome;
+
+class InstallUpgradeTest : public InstallEngineFixture {
+protected:
+    void InstallVersion(int version, const QStringList& files) {
+        RestartSetup();
+        QDir(m_folders.package).removeRecursively();
+        QDir().mkpath(m_folders.package);
+        QByteArray description = "App " + QByteArray::number(version) + "\nPro\n" +
+                                 QByteArray::number(files.size()) + "\n";
+        for (const QString& file : files)
+            description += file.toUtf8() + "\n";
+        MakePackage(description, files);
+        m_boxes.Answer(MsgAnswer::Yes);
+        ASSERT_EQ(StartAndInstall(), Outcome::Installed);
+    }
+
+    // What the old uninstaller does, `runMs` after its start: it deletes the logged items
+    // and its folder, then marks the installation removed.
+    void UninstallerTakes(qint64 runMs) {
+        m_shell.SetProgram([this, runMs](const RecordingShell::Start&) {
+            const qint64 due = m_loop.Now() + runMs;
+            m_progress.pumped = [this, due, ran = false]() mutable {
+                if (ran || m_loop.Now() < due)
+                    return;
+                ran = true;
+                const QStringList log = LogLines(Folder());
+                for (const QString& path : log.mid(3))
+                    QFile::remove(path);
+                QDir(Folder()).removeRecursively();
+                InstallerStore(m_registry).WriteText("Installations", "AppPro", "Uninstalled");
+            };
+        });
+    }
+    QString Folder() const { return m_folders.programFiles + "/App"; }
+};
+
+TEST_F(InstallUpgradeTest, VersionFiveReplacesVersionFour) {
+    InstallVersion(4, {"old.txt", "both.txt"});
+    UninstallerTakes(25000);
+    const qint64 start = m_loop.Now();
+    InstallVersion(5, {"both.txt", "new.txt"});
+
+    EXPECT_EQ(m_boxes.Shown()[0].text,
+              "You are currently having [Version : 4 ] of App.The Brisk Installation wizard will "
+              "install [Version : 5 ] of App .\n\n Do you want to continue ?");
+    ASSERT_EQ(m_shell.Starts().size(), 1);
+    EXPECT_EQ(m_shell.Starts()[0].file, Folder() + "/Uninstall.exe");
+    EXPECT_EQ(m_shell.Starts()[0].parameters, "AUTO");
+    EXPECT_EQ(m_shell.Starts()[0].workingFolder, Folder());
+    // Polled every 10 s: seen at 30 s, closed 1.5 s later.
+    // And the two values of the uninstall entry.
+    EXPECT_EQ(m_loop.Now() - start, 31500 + 2 * 20);
+    EXPECT_FALSE(QFileInfo::exists(Folder() + "/old.txt"));
+    EXPECT_EQ(ReadFileBytes(Folder() + "/new.txt"), "content of new.txt");
+    EXPECT_EQ(Status("AppPro"), "Installed");
+    EXPECT_EQ(LogLines(Folder()).mid(0, 3), QStringList({"App", "Pro", "3 0"}));
+    EXPECT_EQ(InstallerStore(m_registry).ReadNumber("VersionNumber", "AppProVersion", -1), 5);
+}
+
+TEST_F(InstallUpgradeTest, AnOlderLogNameStillStartsTheUninstaller) {
+    InstallVersion(4, {"a.txt"});
+    QFile::rename(Folder() + "/uninstall.log", Folder() + "/Uninstall.log");
+    m_shell.SetProgram([this](const RecordingShell::Start&) {
+        InstallerStore(m_registry).WriteText("Installations", "AppPro", "Uninstalled");
+    });
+    InstallVersion(5, {"a.txt"});
+    EXPECT_EQ(m_shell.Starts().size(), 1);
+}
+
+TEST_F(InstallUpgradeTest, NoUninstallerMeansInstallingOverTheEarlierOne) {
+    InstallVersion(4, {"a.txt"});
+    QFile::remove(Folder() + "/Uninstall.exe");
+    InstallVersion(5, {"a.txt"});
+    EXPECT_TRUE(m_shell.Starts().isEmpty());
+    EXPECT_EQ(InstallerStore(m_registry).ReadNumber("VersionNumber", "AppProVersion", -1), 5);
+}
+
+TEST_F(InstallUpgradeTest, AnUninstallerThatNeverEndsIsGivenTenMinutes) {
+    for (const MsgAnswer answer : {MsgAnswer::No, MsgAnswer::Yes}) {
+        InstallVersion(4, {"a.txt"});
+        RestartSetup();
+        m_boxes.Answer(MsgAnswer::Yes);
+        m_boxes.Answer(answer);
+        ASSERT_TRUE(Engine().StartUp(false));
+        const qint64 start = m_loop.Now();
+        const Outcome outcome = Engine().Install();
+        EXPECT_EQ(outcome, answer == MsgAnswer::Yes ? Outcome::Installed : Outcome::Abandoned);
+        ASSERT_GE(m_boxes.Shown().size(), 2);
+        EXPECT_EQ(m_boxes.Shown()[1].text,
+                  "The earlier installation of App has not been removed after 10 minutes.\n\nDo "
+                  "you want to continue the installation ?");
+        EXPECT_GE(m_loop.Now() - start, 600000);
+        EXPECT_EQ(Status("AppPro"), "Installed") << "the earlier mark is kept";
+    }
+}
+
+} // namespace
