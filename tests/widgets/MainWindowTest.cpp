@@ -1,4 +1,5 @@
 #include "imager/core/CommandIds.h"
+#include "imager/core/MainWindowRules.h"
 #include "imager/core/StatusLine.h"
 #include "imager/device/DeviceLink.h"
 #include "imager/ui/BitmapFiles.h"
@@ -129,6 +130,33 @@ TEST_F(MainWindowFixture, DeletingWithNoneSelectedDeletesNothing) {
     EXPECT_EQ(boxes.LastText(), "Are you sure you want to delete orvanbox.bmp ?");
     EXPECT_TRUE(QFile::exists(bitmap::TestImagePath()));
     EXPECT_EQ(window->View().FileName(), bitmap::TestImagePath());
+}
+
+// After an upload from the list the view shows that picture, which may be anywhere.
+TEST_F(MainWindowFixture, DeleteNeverTouchesAPictureOutsideThePatientsFolder) {
+    StartWithGuestImages({"Guest1.bmp", "Guest2.bmp"});
+    const QString own = ProgramFolder() + "/holiday.bmp";
+    WritePicture(own);
+    window->LoadPictureFile(own);
+    boxes.Answer(MsgAnswer::Yes);
+    window->OnCommand(CImagerDlg::kIdDelete);
+    EXPECT_TRUE(QFile::exists(own));
+    EXPECT_EQ(window->Strip().GetThumbnailCount(), 2);
+    EXPECT_TRUE(QFile::exists(ImageRoot() + "/Guest/Guest2.bmp"));
+    EXPECT_EQ(window->StatusText(), mainwindow::kNotDeletableText);
+}
+
+TEST_F(MainWindowFixture, DeleteRemovesTheCellOfTheFileShownNotTheSelectedOne) {
+    StartWithGuestImages({"Guest1.bmp", "Guest2.bmp", "Guest3.bmp"});
+    ASSERT_EQ(SelectedIndex(), 2);
+    window->LoadPictureFile(ImageRoot() + "/Guest/Guest2.bmp");
+    boxes.Answer(MsgAnswer::Yes);
+    window->OnCommand(CImagerDlg::kIdDelete);
+    EXPECT_FALSE(QFile::exists(ImageRoot() + "/Guest/Guest2.bmp"));
+    EXPECT_TRUE(QFile::exists(ImageRoot() + "/Guest/Guest3.bmp"));
+    ASSERT_EQ(window->Strip().GetThumbnailCount(), 2);
+    EXPECT_EQ(window->Strip().GetThumbnail(0)->Path(), ImageRoot() + "/Guest/Guest1.bmp");
+    EXPECT_EQ(window->Strip().GetThumbnail(1)->Path(), ImageRoot() + "/Guest/Guest3.bmp");
 }
 
 TEST_F(MainWindowFixture, VanishedThumbnailFileRefreshesTheStrip) {
