@@ -1,7 +1,10 @@
 # Warnings as errors for our own code only; Qt and GoogleTest headers come in as system headers.
+# The fuzzing build (clang) keeps the warnings but does not stop on them.
 function(orvan_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
-                                             -Wno-error=deprecated-declarations)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+    if(NOT ORVAN_FUZZ)
+        target_compile_options(${target} PRIVATE -Werror -Wno-error=deprecated-declarations)
+    endif()
 endfunction()
 
 # A library made of every source in one folder (not recursive), so that a new class

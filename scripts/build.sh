@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
-# Configures (once) and builds the whole suite into ./build.
+# Configures (once) and builds the whole suite into ./build, or with --sanitize into
+# ./build-sanitize with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-deps.sh
-[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
+if [ "${1:-}" = --sanitize ]; then
+    dir=build-sanitize
+    options=(-DORVAN_SANITIZE=ON -DORVAN_BUILD_BENCH=OFF)
+else
+    dir=build
+    options=()
+fi
+[ -f "$dir/build.ninja" ] ||
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}"
+cmake --build "$dir"
