@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <array>
 
@@ -16,6 +17,8 @@ namespace {
 
 constexpr const char* kCounterSuffix = "set";
 constexpr const char* kLineEnd = "\r\n";
+constexpr int kCounterLockWaitMs = 2000;
+constexpr int kCounterLockStaleMs = 10000;
 
 constexpr const char* kAccountText = "User Account Cannot Be Created !!!\n\nSuch an ID already "
                                      "exits...\n\nPlease try again with another name...";
@@ -161,6 +164,15 @@ std::optional<int> PatientStore::ReadSuffixCounter(const QString& folder, const 
 
 bool PatientStore::WriteSuffixCounter(const QString& folder, const QString& id, int counter) {
     return WriteWhole(CounterPath(folder, id), QByteArray::number(counter));
+}
+
+bool PatientStore::AdvanceSuffixCounter(const QString& folder, const QString& id, int counter) {
+    QLockFile lock(CounterPath(folder, id) + QStringLiteral(".lock"));
+    lock.setStaleLockTime(kCounterLockStaleMs);
+    if (!lock.tryLock(kCounterLockWaitMs))
+        return false;
+    const int stored = ReadSuffixCounter(folder, id).value_or(0);
+    return counter <= stored || WriteSuffixCounter(folder, id, counter);
 }
 
 QString PatientStore::NextImageFileName(const QString& folder, const QString& id, int& counter) {

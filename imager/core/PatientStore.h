@@ -42,6 +42,9 @@ public:
     // Suffix counter of `folder`/{id}set: none when the file is missing; "12abc" reads 12.
     static std::optional<int> ReadSuffixCounter(const QString& folder, const QString& id);
     static bool WriteSuffixCounter(const QString& folder, const QString& id, int counter);
+    // Moves the counter up to `counter`, never down: another workstation may have moved it
+    // further. Taken under a lock file beside the counter (a stale lock is taken over).
+    static bool AdvanceSuffixCounter(const QString& folder, const QString& id, int counter);
     // Advances the counter and names the next image: {folder}/{id}{counter}.bmp.
     static QString NextImageFileName(const QString& folder, const QString& id, int& counter);
     // The six case-sensitive substrings ".BMP" ".bmp" ".JPG" ".jpg" ".GIF" ".gif".

@@ -67,7 +67,7 @@ bool ImageDownload::PrepareCounter(const QString& folder) {
 
 void ImageDownload::WriteCounter() const {
     if (!m_folder.isEmpty())
-        PatientStore::WriteSuffixCounter(m_folder, m_patientId, m_suffixCounter);
+        PatientStore::AdvanceSuffixCounter(m_folder, m_patientId, m_suffixCounter);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -364,10 +364,15 @@ void ImageDownload::FinishDownload() {
 void ImageDownload::SaveDownloadedImage() {
     m_lineCounter = 0;
     m_host.SetStatus("Finished Downloading...");
-    const QString path = PatientStore::NextImageFileName(m_folder, m_patientId, m_suffixCounter);
-    // The file is replaced through a temporary name, so an old image of the same number
-    // survives a failed write.
-    if (bitmap::WriteDeviceImageFile(path, m_raster)) {
+    // A number whose file exists (another workstation's download, a copy by hand) is
+    // passed over: no image of the patient is ever replaced.
+    QString path;
+    platform::Publish written = platform::Publish::Taken;
+    for (int tries = 0; tries < kMaxNumbersPassed && written == platform::Publish::Taken; ++tries) {
+        path = PatientStore::NextImageFileName(m_folder, m_patientId, m_suffixCounter);
+        written = bitmap::WriteNewDeviceImageFile(path, m_raster);
+    }
+    if (written == platform::Publish::Done) {
         m_host.LoadPictureFile(path);
         m_host.AddThumbnail(path);
     } else {

@@ -139,6 +139,19 @@ TEST_F(PatientStoreTest, NumbersImagesOnFromTheCounterAndSavesItWithoutLineEnd) 
     EXPECT_EQ(Content(folder + "/Annaset"), "10");
 }
 
+// Two workstations share the image root: the one that saved fewer images never moves the
+// counter back.
+TEST_F(PatientStoreTest, AdvancingTheCounterNeverMovesItBack) {
+    Folders({"Anna"});
+    const QString folder = Root() + "/Anna";
+    ASSERT_TRUE(PatientStore::WriteSuffixCounter(folder, "Anna", 12));
+    EXPECT_TRUE(PatientStore::AdvanceSuffixCounter(folder, "Anna", 9));
+    EXPECT_EQ(Content(folder + "/Annaset"), "12");
+    EXPECT_TRUE(PatientStore::AdvanceSuffixCounter(folder, "Anna", 15));
+    EXPECT_EQ(Content(folder + "/Annaset"), "15");
+    EXPECT_EQ(Entries(folder), QStringList{"Annaset"}); // the lock file is gone again
+}
+
 TEST_F(PatientStoreTest, CounterOfABackupPatientPointsIntoAMissingFolderAndIsNotWritten) {
     Folders({"Backup/Smith"});
     const QString folder = m_store.PatientFolder("Backup\\Smith");

@@ -123,6 +123,22 @@ TEST_F(ImageDownloadTest, RangeIsSavedAsNumberedImagesAndTheCounterKept) {
     EXPECT_FALSE(host.popupOpen);
 }
 
+// Another workstation (or a copy by hand) has already used the next numbers: they are
+// passed over, the files stay as they were, and the counter moves past them.
+TEST_F(ImageDownloadTest, AnImageOfTheSameNumberIsNeverReplaced) {
+    host.suffixCounter = 7;
+    WriteFileBytes(PatientFile("Anna8.bmp"), "taken by another workstation");
+    WriteFileBytes(PatientFile("Anna9.bmp"), "and this one");
+    StartDownload(2, 2);
+    FeedFramedImage(2);
+    EXPECT_EQ(ReadFileBytes(PatientFile("Anna8.bmp")), "taken by another workstation");
+    EXPECT_EQ(ReadFileBytes(PatientFile("Anna9.bmp")), "and this one");
+    EXPECT_EQ(ReadFileBytes(PatientFile("Anna10.bmp")), ExpectedFile(2));
+    EXPECT_EQ(host.thumbnails, QStringList{PatientFile("Anna10.bmp")});
+    EXPECT_EQ(CounterFile(), "10");
+    EXPECT_EQ(QDir(host.patientFolder).entryList(QDir::Files).size(), 4); // no scratch left
+}
+
 TEST_F(ImageDownloadTest, CounterIsWrittenAfterEverySavedImage) {
     host.suffixCounter = 7;
     StartDownload(2, 4);
