@@ -1,8 +1,9 @@
 # Warnings as errors for our own code only; Qt and GoogleTest headers come in as system headers.
-# The fuzzing build (clang) keeps the warnings but does not stop on them.
+# The instrumented builds (fuzzing with clang, sanitizers) keep the warnings but do not
+# stop on them: the instrumentation makes GCC's bounds warnings misfire.
 function(orvan_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
-    if(NOT ORVAN_FUZZ)
+    if(NOT ORVAN_FUZZ AND NOT ORVAN_SANITIZE)
         target_compile_options(${target} PRIVATE -Werror -Wno-error=deprecated-declarations)
     endif()
 endfunction()
