@@ -1,7 +1,10 @@
 #include "imager/core/PatientStore.h"
 
 #include "imager/core/DecimalText.h"
+#include "imager/core/FileCopy.h"
+#include "platform/NewFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,8 +20,10 @@ namespace {
 
 constexpr const char* kCounterSuffix = "set";
 constexpr const char* kLineEnd = "\r\n";
-constexpr int kCounterLockWaitMs = 2000;
-constexpr int kCounterLockStaleMs = 10000;
+// Lock files beside the suffix counters and the patient list, for image roots shared by
+// several workstations.
+constexpr int kLockWaitMs = 2000;
+constexpr int kLockStaleMs = 10000;
 
 constexpr const char* kAccountText = "User Account Cannot Be Created !!!\n\nSuch an ID already "
                                      "exits...\n\nPlease try again with another name...";
@@ -103,6 +108,11 @@ bool PatientStore::CreatePatient(const QString& id) {
 
 void PatientStore::AppendToPatientList(const QString& id) {
     const QString path = PatientListPath();
+    // Another workstation on the same image root may append at the same moment.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(kLockStaleMs);
+    if (!lock.tryLock(kLockWaitMs))
+        return;
     QByteArray content;
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
@@ -168,11 +178,53 @@ bool PatientStore::WriteSuffixCounter(const QString& folder, const QString& id, 
 
 bool PatientStore::AdvanceSuffixCounter(const QString& folder, const QString& id, int counter) {
     QLockFile lock(CounterPath(folder, id) + QStringLiteral(".lock"));
-    lock.setStaleLockTime(kCounterLockStaleMs);
-    if (!lock.tryLock(kCounterLockWaitMs))
+    lock.setStaleLockTime(kLockStaleMs);
+    if (!lock.tryLock(kLockWaitMs))
         return false;
     const int stored = ReadSuffixCounter(folder, id).value_or(0);
     return counter <= stored || WriteSuffixCounter(folder, id, counter);
+}
+
+PatientStore::SavedImage
+PatientStore::SaveNewImage(const QString& folder, const QString& id, const QString& name,
+                           int& counter, const std::function<bool(const QString& scratch)>& write) {
+    QString target =
+        name.isEmpty() ? NextImageFileName(folder, id, counter) : folder + QLatin1Char('/') + name;
+    for (int tries = 0; tries < kMaxNumbersPassed; ++tries) {
+        // Written whole under a name of this process's own first. The scratch name holds no
+        // picture suffix: one left by a crash is never taken for an image.
+        const QString scratch = folder + QStringLiteral("/~%1.part%2")
+                                             .arg(QFileInfo(target).completeBaseName())
+                                             .arg(QCoreApplication::applicationPid());
+        if (!write(scratch)) {
+            QFile::remove(scratch);
+            return {false, target};
+        }
+        switch (platform::PublishWithoutReplacing(scratch, target)) {
+        case platform::Publish::Done:
+            return {true, target};
+        case platform::Publish::Failed:
+            return {false, target};
+        case platform::Publish::Taken:
+            target = NextImageFileName(folder, id, counter);
+            break;
+        }
+    }
+    return {false, target};
+}
+
+std::optional<QString> PatientStore::AddImageFile(const QString& source, const QString& folder,
+                                                  const QString& id, const QString& name) {
+    int counter = ReadSuffixCounter(folder, id).value_or(0);
+    const int before = counter;
+    const SavedImage saved = SaveNewImage(folder, id, name, counter, [&](const QString& scratch) {
+        return CopyFileReplacing(source, scratch);
+    });
+    if (!saved.ok)
+        return std::nullopt;
+    if (counter != before)
+        AdvanceSuffixCounter(folder, id, counter);
+    return saved.path;
 }
 
 QString PatientStore::NextImageFileName(const QString& folder, const QString& id, int& counter) {

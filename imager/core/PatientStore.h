@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // Patients are folders under the image root and images are files: the folder layout,
@@ -45,6 +46,23 @@ public:
     // Moves the counter up to `counter`, never down: another workstation may have moved it
     // further. Taken under a lock file beside the counter (a stale lock is taken over).
     static bool AdvanceSuffixCounter(const QString& folder, const QString& id, int counter);
+    // Numbers passed over at most when their files exist, before a save gives up.
+    static constexpr int kMaxNumbersPassed = 1000;
+    struct SavedImage {
+        bool ok = false;
+        QString path; // saved there, or the last name tried
+    };
+    // Saves a new image in the patient's folder without ever replacing one: `write` makes
+    // the whole file under a scratch name, which then becomes `name` (the next number when
+    // empty) or, when that is taken, the next free number. `counter` follows the numbers.
+    static SavedImage SaveNewImage(const QString& folder, const QString& id, const QString& name,
+                                   int& counter,
+                                   const std::function<bool(const QString& scratch)>& write);
+    // Copies `source` into the patient's folder as `name`, or, when that name is taken, as
+    // the patient's next free number, moving the counter past it: no image is replaced.
+    // The path copied to, or none when the copy failed.
+    static std::optional<QString> AddImageFile(const QString& source, const QString& folder,
+                                               const QString& id, const QString& name);
     // Advances the counter and names the next image: {folder}/{id}{counter}.bmp.
     static QString NextImageFileName(const QString& folder, const QString& id, int& counter);
     // The six case-sensitive substrings ".BMP" ".bmp" ".JPG" ".jpg" ".GIF" ".gif".

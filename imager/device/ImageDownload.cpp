@@ -366,13 +366,11 @@ void ImageDownload::SaveDownloadedImage() {
     m_host.SetStatus("Finished Downloading...");
     // A number whose file exists (another workstation's download, a copy by hand) is
     // passed over: no image of the patient is ever replaced.
-    QString path;
-    platform::Publish written = platform::Publish::Taken;
-    for (int tries = 0; tries < kMaxNumbersPassed && written == platform::Publish::Taken; ++tries) {
-        path = PatientStore::NextImageFileName(m_folder, m_patientId, m_suffixCounter);
-        written = bitmap::WriteNewDeviceImageFile(path, m_raster);
-    }
-    if (written == platform::Publish::Done) {
+    const PatientStore::SavedImage saved = PatientStore::SaveNewImage(
+        m_folder, m_patientId, QString(), m_suffixCounter,
+        [&](const QString& scratch) { return bitmap::WriteDeviceImageFile(scratch, m_raster); });
+    const QString& path = saved.path;
+    if (saved.ok) {
         m_host.LoadPictureFile(path);
         m_host.AddThumbnail(path);
     } else {

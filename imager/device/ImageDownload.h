@@ -23,8 +23,6 @@ public:
     static constexpr int kLineTimeoutMs = 20000;
     static constexpr int kRawHeaderPaceMs = 300;
     static constexpr int kPopupLineEvery = 64;
-    // Numbers passed over at most when their files exist, before the save gives up.
-    static constexpr int kMaxNumbersPassed = 1000;
 
     enum class LineResult { Success, Failure, Aborted };
 

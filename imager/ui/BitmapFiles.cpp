@@ -2,7 +2,6 @@
 
 #include "imager/ui/Resources.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -179,22 +178,6 @@ QByteArray DeviceImageFileBytes(QByteArray& raster) {
 
 bool WriteDeviceImageFile(const QString& path, QByteArray& raster) {
     return raster.size() == kRasterBytes && WriteWholeFile(path, DeviceImageFileBytes(raster));
-}
-
-platform::Publish WriteNewDeviceImageFile(const QString& path, QByteArray& raster) {
-    if (raster.size() != kRasterBytes)
-        return platform::Publish::Failed;
-    // Written whole under a name of this process's own first, then given its name. The
-    // scratch name holds no picture suffix: one left by a crash is never taken for an image.
-    const QFileInfo info(path);
-    const QString part = info.path() + QStringLiteral("/~%1.part%2")
-                                           .arg(info.completeBaseName())
-                                           .arg(QCoreApplication::applicationPid());
-    if (!WriteWholeFile(part, DeviceImageFileBytes(raster))) {
-        QFile::remove(part);
-        return platform::Publish::Failed;
-    }
-    return platform::PublishWithoutReplacing(part, path);
 }
 
 bool IsDeviceImageFile(const QString& path) {

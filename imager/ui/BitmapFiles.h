@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/MessageBoxes.h"
-#include "platform/NewFile.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -30,9 +29,6 @@ QString TestImagePath();
 // Writes a device image file (exactly 443,446 bytes) through a temporary name in the
 // same folder renamed into place. Clears the raster's border to 0 in place first.
 bool WriteDeviceImageFile(const QString& path, QByteArray& raster);
-// The same as a new file: never replaces a file of that name, even one another program
-// writes at the same moment (Taken).
-platform::Publish WriteNewDeviceImageFile(const QString& path, QByteArray& raster);
 // A device image file is recognised by its length alone.
 bool IsDeviceImageFile(const QString& path);
 

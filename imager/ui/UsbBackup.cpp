@@ -108,7 +108,8 @@ int UsbBackup::StartTransfer(const QString& destinationId) {
             continue;
         const QString caption = m_view.ThumbnailCaption(i);
         m_view.SetStatus(QStringLiteral("Copying ") + caption);
-        if (CopyFileReplacing(path, folder + QLatin1Char('/') + caption))
+        // A drive file whose name is taken comes in under the patient's next number.
+        if (PatientStore::AddImageFile(path, folder, destinationId, caption))
             ++copied;
         DeleteTemporaryCopy(path);
     }

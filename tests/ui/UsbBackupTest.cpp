@@ -184,10 +184,12 @@ TEST_F(UsbBackupTest, TransferCopiesTickedImagesAndNeverChangesTheDrive) {
     EXPECT_EQ(m_backup.StartTransfer("Anna"), 2);
 
     EXPECT_EQ(Snapshot(Drive()), before);
-    for (const QString name : {"a.bmp", "b.bmp"}) {
-        EXPECT_EQ(Snapshot(Root("Anna")).value(Root("Anna/") + name), before.value(Drive(name)))
-            << name.toStdString();
-    }
+    // The patient's own b.bmp stays; the drive's comes in under the patient's next number.
+    const auto patient = Snapshot(Root("Anna"));
+    EXPECT_EQ(patient.value(Root("Anna/a.bmp")), before.value(Drive("a.bmp")));
+    EXPECT_EQ(ReadFileBytes(Root("Anna/b.bmp")), "xxxxx");
+    EXPECT_EQ(patient.value(Root("Anna/Anna1.bmp")), before.value(Drive("b.bmp")));
+    EXPECT_EQ(ReadFileBytes(Root("Anna/Annaset")), "1");
     EXPECT_FALSE(QFileInfo::exists(Root("Anna/c.bmp")));
     for (const Cell& cell : imported)
         EXPECT_EQ(QFileInfo::exists(cell.path), cell.path.endsWith("c.bmp"));
