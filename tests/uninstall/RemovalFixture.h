@@ -14,7 +14,20 @@
 #include "uninstall/core/RemovalHost.h"
 
 #include <QDir>
+#include <functional>
 #include <memory>
+
+// The virtual clock, with something to do at each pause: what happens while the removal
+// waits (a click, a key, a second program).
+class PausingLoop : public VirtualMessageLoop {
+public:
+    void Sleep(int ms) override {
+        VirtualMessageLoop::Sleep(ms);
+        if (onSleep)
+            onSleep();
+    }
+    std::function<void()> onSleep;
+};
 
 // Records what the removal shows in the window.
 class RecordingRemovalHost : public RemovalHost {
@@ -92,7 +105,7 @@ protected:
 
     SandboxDir m_machine;
     RemovalFolders m_folders;
-    VirtualMessageLoop m_loop;
+    PausingLoop m_loop;
     ScriptedMessageBoxes m_boxes;
     mutable platform::Registry m_registry;
     RecordingShell m_shell;
