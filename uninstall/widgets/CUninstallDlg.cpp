@@ -46,16 +46,16 @@ CUninstallDlg::CUninstallDlg(RemovalEngine& engine, platform::MessageBoxes& boxe
 
     AddIcon(this, 10, 10);
     m_welcome = dlu::Place(new QLabel(this), kIdWelcome, 40, 10, 250, 9);
-    m_removes = dlu::Place(new QLabel(this), kIdRemoves, 40, 24, 250, 18);
+    m_removes = dlu::Place(new QLabel(this), kIdRemoves, 40, 22, 250, 18);
     m_removes->setWordWrap(true);
     m_removes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     AddText(this,
             QStringLiteral("It is strongly recommended that you exit all  Windows programs before "
                            "running  this Uninstall"),
-            40, 46, 250, 9);
-    AddText(this, QStringLiteral("program."), 40, 55, 250, 9);
+            40, 42, 250, 18);
+    AddText(this, QStringLiteral("program."), 40, 58, 250, 9);
     AddText(this, QStringLiteral("If you want to Quit without uninstalling, Click Cancel button."),
-            40, 70, 250, 9);
+            40, 72, 250, 9);
     AddText(this,
             QStringLiteral("If you want to proceed with uninstallation, Click Uninstall button."),
             40, 80, 250, 9);
@@ -64,8 +64,8 @@ CUninstallDlg::CUninstallDlg(RemovalEngine& engine, platform::MessageBoxes& boxe
     m_bar->setValue(0);
     m_bar->setTextVisible(false);
     dlu::Place(new QLabel(QStringLiteral("Brisk Uninstallation Wizard"), this), kIdWizardName, 10,
-               116, 95, 9);
-    auto* line = dlu::Place(new QFrame(this), kIdEtchedLine, 105, 120, 185, 2);
+               116, 110, 9);
+    auto* line = dlu::Place(new QFrame(this), kIdEtchedLine, 122, 120, 168, 2);
     line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     m_confirm =
         dlu::Place(new QCheckBox(QStringLiteral("Yes, I want to uninstall the Software."), this),
