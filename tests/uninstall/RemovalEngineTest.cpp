@@ -181,6 +181,19 @@ TEST_F(RemovalEngineTest, RegisteredComponentsRunTheirUninstallScripts) {
     EXPECT_EQ(ReadFileBytes(Path("home/.bashrc")), "a user's shell settings");
 }
 
+TEST_F(RemovalEngineTest, OnlyTheScriptsOwnNameChanges) {
+    m_folders.install = Path("opt/Tools.ba_/App");
+    QDir().mkpath(m_folders.install);
+    WriteLog({"App", "Pro", "0 0"});
+    WriteFileBytes(Install("u.ba_"), "echo u");
+    Place({Path("opt/Tools.bat/App/u.bat")});
+    InstallerStore(m_registry).WriteText("Registration", "AppRegistration", "TRUE");
+    ASSERT_TRUE(StartAndRemove());
+    EXPECT_EQ(Engine().UninstallScripts(), QStringList({Install("u.bat")}));
+    EXPECT_EQ(ReadFileBytes(Install("u.bat")), "echo u");
+    EXPECT_EQ(ReadFileBytes(Path("opt/Tools.bat/App/u.bat")), "installed u.bat");
+}
+
 TEST_F(RemovalEngineTest, ALogThatCannotBeReadAgainStopsTheRemoval) {
     WriteLog({"App", "Pro", "1 0", Install("a.txt")});
     Place({Install("a.txt")});

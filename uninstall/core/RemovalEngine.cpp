@@ -56,6 +56,11 @@ void RemovalEngine::ShowInformation(const QString& text) {
     m_ports.boxes.Show(text, m_title, MsgIcon::Information, MsgButtons::Ok);
 }
 
+void RemovalEngine::ShowCannotInitialize() {
+    m_ports.boxes.Show(QStringLiteral("Can't initialize uninstaller "),
+                       QStringLiteral("Uninstall Error !!!"), MsgIcon::Error, MsgButtons::Ok);
+}
+
 QString RemovalEngine::LogPath() const {
     return Join(m_folders.install, UninstallLogWriter::kFileName);
 }
@@ -71,8 +76,7 @@ QString RemovalEngine::VanishScriptPath() const {
 bool RemovalEngine::StartUp() {
     auto log = TextLines::Read(LogPath());
     if (!log) {
-        m_ports.boxes.Show(QStringLiteral("Can't initialize uninstaller "),
-                           QStringLiteral("Uninstall Error !!!"), MsgIcon::Error, MsgButtons::Ok);
+        ShowCannotInitialize();
         return false;
     }
     m_productName = log->Next();
@@ -87,8 +91,7 @@ bool RemovalEngine::StartUp() {
     // The product name makes the program group's path and the uninstall entry's key: a name
     // that is no single folder name (or holds a key separator) would reach others'.
     if (!IsUsableProductName(m_productName) || m_productName.contains(QLatin1Char('\\'))) {
-        m_ports.boxes.Show(QStringLiteral("Can't initialize uninstaller "),
-                           QStringLiteral("Uninstall Error !!!"), MsgIcon::Error, MsgButtons::Ok);
+        ShowCannotInitialize();
         return false;
     }
     m_lock = std::make_unique<platform::InstanceLock>(m_title);
@@ -122,8 +125,11 @@ bool RemovalEngine::FindUninstallScripts() {
 
 void RemovalEngine::RunUninstallScripts() {
     for (QString& script : m_scripts) {
-        const QString batch = QString(script).replace(QLatin1String(".ba_"), QLatin1String(".bat"),
-                                                      Qt::CaseInsensitive);
+        // Only the file's own name changes: a folder name holding ".ba_" would lead elsewhere.
+        const QFileInfo info(script);
+        const QString batch =
+            Join(info.path(), info.fileName().replace(QLatin1String(".ba_"), QLatin1String(".bat"),
+                                                      Qt::CaseInsensitive));
         if (!QFile::rename(script, batch)) {
             QFile::remove(batch);
             QFile::rename(script, batch);

@@ -75,6 +75,7 @@ public:
 
 private:
     void ShowInformation(const QString& text);
+    void ShowCannotInitialize();
     QString LogPath() const;
     bool FindUninstallScripts();
     void RunUninstallScripts();
