@@ -40,11 +40,10 @@ QString OwnFolder(const QString& startedAs) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The command line "AUTO", in any letter case, is an unattended removal: setup's upgrade.
     QStringList words;
     for (int i = 1; i < argc; ++i)
         words.append(QString::fromLocal8Bit(argv[i]));
-    const bool automatic = words.join(QLatin1Char(' ')).toUpper() == QLatin1String("AUTO");
+    const bool automatic = RemovalEngine::AutomaticMode(words.join(QLatin1Char(' ')));
     const QString startedAs = QString::fromLocal8Bit(argv[0]);
 
     std::unique_ptr<QCoreApplication> app;

@@ -95,6 +95,13 @@ TEST_F(RemovalEngineTest, StatusTexts) {
         EXPECT_EQ(RemovalEngine::DeletingText(row.path), row.text) << row.path.toStdString();
 }
 
+TEST_F(RemovalEngineTest, AutomaticModeIsTheWordAutoInAnyCase) {
+    for (const QString line : {"AUTO", "auto", "Auto", "aUtO"})
+        EXPECT_TRUE(RemovalEngine::AutomaticMode(line)) << line.toStdString();
+    for (const QString line : {"AUTO ", "/AUTO", " AUTO", "AUTO x", "", "AUTOMATIC"})
+        EXPECT_FALSE(RemovalEngine::AutomaticMode(line)) << line.toStdString();
+}
+
 TEST_F(RemovalEngineTest, StartUpChecksEndTheProgramAndChangeNothing) {
     struct Row {
         const char* name;

@@ -230,6 +230,10 @@ RemovalScope RemovalEngine::Scope() const {
     return RemovalScope({m_folders.install, ProgramGroup(), m_folders.desktop, m_folders.system});
 }
 
+bool RemovalEngine::AutomaticMode(const QString& commandLine) {
+    return commandLine.toUpper() == QLatin1String("AUTO");
+}
+
 QString RemovalEngine::DeletingText(const QString& path) {
     const bool whole = path.size() < kShortPath;
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);

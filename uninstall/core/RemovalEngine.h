@@ -69,6 +69,9 @@ public:
     const QStringList& Refused() const { return m_refused; }
     QString VanishScriptPath() const;
 
+    // The command line (the arguments joined by blanks) "AUTO" in any letter case: the
+    // removal runs at once and without a window, as an upgrade starts it.
+    static bool AutomaticMode(const QString& commandLine);
     // The status line for an item: "Deleting File : ....." or "Deleting Shortcut : .....".
     static QString DeletingText(const QString& path);
     static QString RefusedText(const QString& path);
