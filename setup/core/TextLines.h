@@ -15,6 +15,7 @@ public:
     QString Next();
     QString Peek() const;
     bool AtEnd() const { return m_next >= m_lines.size(); }
+    qsizetype Remaining() const { return m_lines.size() - m_next; }
 
 private:
     QStringList m_lines;

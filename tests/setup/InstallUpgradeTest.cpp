@@ -2,7 +2,10 @@
 // waits on the virtual clock until the installer store marks that installation removed.
 #include "tests/setup/InstallEngineFixture.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 
 namespace {
 
@@ -20,6 +23,10 @@ protected:
         for (const QString& file : files)
             description += file.toUtf8() + "\n";
         MakePackage(description, files);
+        if (m_realUninstaller) {
+            QFile::remove(Package("setup.un"));
+            ASSERT_TRUE(QFile::copy(ORVAN_UNINSTALL_PATH, Package("setup.un")));
+        }
         m_boxes.Answer(MsgAnswer::Yes);
         ASSERT_EQ(StartAndInstall(), Outcome::Installed);
     }
@@ -41,8 +48,51 @@ protected:
             };
         });
     }
+    // The real uninstaller, started as the engine starts it, in this machine: its desktop and
+    // programs menu are the fixture's. Waits (bounded) for the script it leaves to end.
+    void RunRealUninstaller(const RecordingShell::Start& start) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", m_machine.Path());
+        environment.insert("XDG_DATA_HOME", m_machine.Path());
+        environment.insert("XDG_CONFIG_HOME", m_machine.File("config"));
+        environment.remove("XDG_DESKTOP_DIR");
+        QProcess uninstaller;
+        uninstaller.setProcessEnvironment(environment);
+        uninstaller.setWorkingDirectory(start.workingFolder);
+        uninstaller.start(start.file, QProcess::splitCommand(start.parameters));
+        ASSERT_TRUE(uninstaller.waitForFinished(30000));
+        EXPECT_EQ(uninstaller.readAllStandardError(), "");
+        const QString script = QDir::tempPath() + "/vanish.bat";
+        const QDeadlineTimer deadline(20000);
+        while (QFileInfo::exists(script) && !deadline.hasExpired())
+            QThread::msleep(20);
+        EXPECT_FALSE(QFileInfo::exists(script));
+    }
     QString Folder() const { return m_folders.programFiles + "/App"; }
+
+    bool m_realUninstaller = false;
 };
+
+TEST_F(InstallUpgradeTest, TheRealUninstallerRemovesTheEarlierInstallation) {
+    m_realUninstaller = true;
+    InstallVersion(4, {"old.txt", "both.txt"});
+    WriteFileBytes(m_folders.programsMenu + "/mine.desktop", "a user's menu entry");
+    m_shell.SetProgram([this](const RecordingShell::Start& start) {
+        RunRealUninstaller(start);
+        EXPECT_FALSE(QFileInfo::exists(Folder()));
+        EXPECT_FALSE(QFileInfo::exists(m_folders.programsMenu + "/App"));
+        EXPECT_EQ(Status("AppPro"), "Uninstalled");
+    });
+    InstallVersion(5, {"both.txt", "new.txt"});
+
+    ASSERT_EQ(m_shell.Starts().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(Folder() + "/old.txt"));
+    EXPECT_EQ(ReadFileBytes(Folder() + "/new.txt"), "content of new.txt");
+    EXPECT_EQ(ReadFileBytes(Folder() + "/Uninstall.exe"), ReadFileBytes(ORVAN_UNINSTALL_PATH));
+    EXPECT_TRUE(QFileInfo::exists(m_folders.programsMenu + "/App/Uninstall.desktop"));
+    EXPECT_EQ(ReadFileBytes(m_folders.programsMenu + "/mine.desktop"), "a user's menu entry");
+    EXPECT_EQ(Status("AppPro"), "Installed");
+}
 
 TEST_F(InstallUpgradeTest, VersionFiveReplacesVersionFour) {
     InstallVersion(4, {"old.txt", "both.txt"});

@@ -1,0 +1,269 @@
+#include "uninstall/core/RemovalEngine.h"
+
+#include "platform/InstanceLock.h"
+#include "platform/MessageBoxes.h"
+#include "platform/MessageLoop.h"
+#include "platform/Registry.h"
+#include "platform/Shell.h"
+#include "platform/SpecialFolders.h"
+#include "setup/core/InstallerStore.h"
+#include "setup/core/PackageDescription.h"
+#include "setup/core/SystemRegistration.h"
+#include "setup/core/TextLines.h"
+#include "setup/core/UninstallLogWriter.h"
+#include "uninstall/core/RemovalHost.h"
+#include "uninstall/core/VanishScript.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+namespace {
+
+constexpr int kGroupItemPauseMs = 2;
+constexpr int kLogPauseMs = 20;
+constexpr int kKeyPauseMs = 20;
+constexpr int kScriptDeletePauseMs = 10;
+// Paths shorter than this are shown whole in the status line.
+constexpr int kShortPath = 16;
+
+QString Join(const QString& folder, const QString& name) {
+    return folder + QLatin1Char('/') + name;
+}
+
+bool IsShortcut(const QString& path) {
+    return path.right(4).toUpper() == QLatin1String(".LNK") ||
+           path.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+RemovalFolders RemovalFolders::ForProgram(const QString& installFolder) {
+    return {installFolder, platform::DesktopFolder(), platform::ProgramsMenuFolder(),
+            platform::SystemFolder(), platform::TempFolder()};
+}
+
+RemovalEngine::RemovalEngine(const Ports& ports, RemovalFolders folders)
+    : m_ports(ports), m_folders(std::move(folders)),
+      m_store(std::make_unique<InstallerStore>(ports.registry)) {}
+
+RemovalEngine::~RemovalEngine() = default;
+
+void RemovalEngine::ShowInformation(const QString& text) {
+    m_ports.boxes.Show(text, m_title, MsgIcon::Information, MsgButtons::Ok);
+}
+
+void RemovalEngine::ShowCannotInitialize() {
+    m_ports.boxes.Show(QStringLiteral("Can't initialize uninstaller "),
+                       QStringLiteral("Uninstall Error !!!"), MsgIcon::Error, MsgButtons::Ok);
+}
+
+QString RemovalEngine::LogPath() const {
+    return Join(m_folders.install, UninstallLogWriter::kFileName);
+}
+
+QString RemovalEngine::ProgramGroup() const {
+    return Join(m_folders.programsMenu, m_productName);
+}
+
+QString RemovalEngine::VanishScriptPath() const {
+    return Join(m_folders.temp, vanish::kFileName);
+}
+
+bool RemovalEngine::StartUp() {
+    auto log = TextLines::Read(LogPath());
+    if (!log) {
+        ShowCannotInitialize();
+        return false;
+    }
+    m_productName = log->Next();
+    m_installTag = log->Next();
+    m_title = QStringLiteral("Uninstall ") + m_productName;
+    if (m_store->ReadText(InstallerStore::kInstallations, InstallationKey(),
+                          InstallerStore::kUninstalled) == InstallerStore::kUninstalled) {
+        m_ports.boxes.Show(QStringLiteral("Can't initialize the unintstall wizard."), m_title,
+                           MsgIcon::Error, MsgButtons::Ok);
+        return false;
+    }
+    // The product name makes the program group's path and the uninstall entry's key: a name
+    // that is no single folder name (or holds a key separator) would reach others'.
+    if (!IsUsableProductName(m_productName) || m_productName.contains(QLatin1Char('\\'))) {
+        ShowCannotInitialize();
+        return false;
+    }
+    m_lock = std::make_unique<platform::InstanceLock>(m_title);
+    if (!m_lock->TryLock()) {
+        ShowInformation(QStringLiteral("The application is already running."));
+        return false;
+    }
+    const QString registration =
+        m_store->ReadText(InstallerStore::kRegistration,
+                          m_productName + QStringLiteral("Registration"), QStringLiteral("NO"));
+    if (registration == QLatin1String("TRUE") && !FindUninstallScripts()) {
+        ShowInformation(
+            QStringLiteral("The application can't be run as some files were missing....\n\n"
+                           "Contact Your System Administrator For Further Clarifications......."));
+        return false;
+    }
+    return true;
+}
+
+// Plain files only: a link named like a script is not the package's.
+bool RemovalEngine::FindUninstallScripts() {
+    const QFileInfoList found =
+        QDir(m_folders.install)
+            .entryInfoList({QStringLiteral("*.ba_")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                           QDir::Name);
+    for (const QFileInfo& info : found)
+        if (info.fileName().toLower().endsWith(QLatin1String(".ba_")))
+            m_scripts.append(info.absoluteFilePath());
+    return !m_scripts.isEmpty();
+}
+
+void RemovalEngine::RunUninstallScripts() {
+    for (QString& script : m_scripts) {
+        // Only the file's own name changes: a folder name holding ".ba_" would lead elsewhere.
+        const QFileInfo info(script);
+        const QString batch =
+            Join(info.path(), info.fileName().replace(QLatin1String(".ba_"), QLatin1String(".bat"),
+                                                      Qt::CaseInsensitive));
+        if (!QFile::rename(script, batch)) {
+            QFile::remove(batch);
+            QFile::rename(script, batch);
+        }
+        script = batch;
+    }
+    // Each script is waited for until it ends, at most the stored delay.
+    for (const QString& script : m_scripts)
+        m_ports.shell.Open(script, QString(), m_folders.install, kScriptDelayMs);
+}
+
+bool RemovalEngine::RemoveInstallation(RemovalHost& host) {
+    m_host = &host;
+    RunUninstallScripts();
+    auto log = TextLines::Read(LogPath());
+    if (!log) {
+        m_ports.boxes.Show(QStringLiteral("Uninnstaller has been corrupted."),
+                           QStringLiteral("Install Error !!!"), MsgIcon::Error, MsgButtons::Ok);
+        return false;
+    }
+    const int systemFileCount = m_store->ReadNumber(
+        InstallerStore::kSysDlls, m_productName + QStringLiteral("SystemDlls"), 0);
+    log->Next();
+    log->Next();
+    LineScanner counts(log->Next());
+    const auto entryCount = counts.Number();
+    const auto folderCount = counts.Number();
+    // The log may be shorter than its counts say: lines past its end name nothing to delete,
+    // so neither they nor their pauses are gone through.
+    const qint64 items =
+        qBound<qint64>(0, qint64(entryCount.value_or(0)) - systemFileCount, log->Remaining());
+    host.SetProgressRange(items * kStepsPerItem);
+    RemoveItems(*log, items);
+    if (entryCount && folderCount)
+        RemoveFolderGroups(*log, *folderCount);
+
+    m_store->WriteText(InstallerStore::kInstallations, InstallationKey(),
+                       InstallerStore::kUninstalled);
+    m_ports.loop.Sleep(kLogPauseMs);
+    QFile::remove(LogPath());
+    // Only an empty program group goes; menus notice the change themselves.
+    QDir().rmdir(ProgramGroup());
+    m_removalDone = true;
+    m_host = nullptr;
+    return true;
+}
+
+void RemovalEngine::RemoveItems(TextLines& log, qint64 items) {
+    for (qint64 i = 0; i < items; ++i) {
+        m_ports.loop.Sleep(kItemDelayMs);
+        Delete(log.Next(), true);
+        m_host->StepProgress(kStepsPerItem);
+    }
+}
+
+void RemovalEngine::RemoveFolderGroups(TextLines& log, qint64 groups) {
+    for (qint64 group = 0; group < groups && !log.AtEnd(); ++group) {
+        const QString folder = log.Next();
+        const qint64 files = LineScanner(log.Next()).Number().value_or(0);
+        for (qint64 i = 0; i < files && !log.AtEnd(); ++i)
+            DeleteItem(log.Next());
+        DeleteItem(log.Next());
+        if (folder.isEmpty())
+            continue;
+        // Only an empty folder goes.
+        if (Scope().AllowsFolder(folder))
+            QDir().rmdir(folder);
+        else
+            Refuse(folder);
+    }
+}
+
+void RemovalEngine::DeleteItem(const QString& path) {
+    m_ports.loop.Sleep(kGroupItemPauseMs);
+    Delete(path, false);
+}
+
+void RemovalEngine::Delete(const QString& path, bool showStatus) {
+    // A blank line, or one past the log's end, names nothing.
+    if (path.isEmpty())
+        return;
+    if (!Scope().Allows(path)) {
+        Refuse(path);
+        return;
+    }
+    if (showStatus)
+        m_host->ShowStatus(DeletingText(path));
+    // Deleting needs no permission on the item itself; a mode change would follow a link.
+    QFile::remove(path);
+}
+
+void RemovalEngine::Refuse(const QString& path) {
+    m_refused.append(path);
+    m_host->ShowStatus(RefusedText(path));
+}
+
+RemovalScope RemovalEngine::Scope() const {
+    return RemovalScope({m_folders.install, ProgramGroup(), m_folders.desktop, m_folders.system});
+}
+
+bool RemovalEngine::AutomaticMode(const QString& commandLine) {
+    return commandLine.toUpper() == QLatin1String("AUTO");
+}
+
+QString RemovalEngine::DeletingText(const QString& path) {
+    const bool whole = path.size() < kShortPath;
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!IsShortcut(path))
+        return QStringLiteral("Deleting File : .....\\") + (whole ? path : name);
+    return QStringLiteral("Deleting Shortcut : .....") + (whole ? path : QLatin1Char('\\') + name);
+}
+
+QString RemovalEngine::RefusedText(const QString& path) {
+    return QStringLiteral("Not deleted, not part of the installation : ") + path;
+}
+
+void RemovalEngine::KeepInstallation() {
+    m_store->WriteText(InstallerStore::kInstallations, InstallationKey(),
+                       InstallerStore::kInstalled);
+}
+
+int RemovalEngine::ExitSteps() {
+    if (!m_removalDone)
+        return 0;
+    if (m_ports.registry.DeleteKey(platform::RegistryRoot::LocalMachine,
+                                   QLatin1String(SystemRegistration::kUninstallKey) +
+                                       m_productName))
+        m_ports.loop.Sleep(kKeyPauseMs);
+    for (const QString& script : m_scripts) {
+        QFile::remove(script);
+        m_ports.loop.Sleep(kScriptDeletePauseMs);
+    }
+    const QString script = VanishScriptPath();
+    if (vanish::WriteScript(script, vanish::ScriptText(m_folders.install, script)))
+        m_ports.shell.Open(script, QString(), m_folders.install, 0);
+    return 1;
+}
