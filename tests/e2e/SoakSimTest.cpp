@@ -117,8 +117,16 @@ TEST_F(SoakSim, TransfersWithFaultsAndAbortsLoseNothing) {
             PressAbort();
             ++aborted;
         }
-        ASSERT_TRUE(WaitForIdle()) << window->StatusText().toStdString() << "\n"
-                                   << sim->Log().toStdString();
+        // Ended: after an abort the link may still be dropping what a slow controller
+        // sends for the aborted request, which the next connection ends.
+        ASSERT_TRUE(WaitFor([&] {
+            const DeviceLink& link = window->Link();
+            return link.CurrentOperation() == DeviceLink::Operation::Idle &&
+                   (link.PendingCommand() == DeviceLink::Pending::None ||
+                    link.PendingCommand() == DeviceLink::Pending::Stale);
+        })) << window->StatusText().toStdString()
+            << "\n"
+            << sim->Log().toStdString();
         if (upload && window->StatusText() == "Finished Uploading") {
             ++uploadsFinished;
             EXPECT_EQ(orvansim::RasterOfDeviceImageFile(
