@@ -4,7 +4,7 @@
 #include "imager/core/widgets/QtMainWindowDialogs.h"
 #include "imager/device/QtDeviceSocket.h"
 #include "imager/ui/Resources.h"
-#include "imager/ui/widgets/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 #include "platform/LinuxDriveScanner.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/qt/QtMessageLoop.h"

@@ -1,4 +1,4 @@
-#include "imager/core/widgets/CFolderPicker.h"
+#include "widgets/CFolderPicker.h"
 #include "platform/SpecialFolders.h"
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMessageBoxes.h"

@@ -1,4 +1,4 @@
-#include "imager/ui/widgets/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 #include "tests/widgets/MainWindowFixture.h"
 
 #include <QAbstractButton>

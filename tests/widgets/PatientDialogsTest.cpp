@@ -4,7 +4,7 @@
 #include "imager/core/widgets/CNewPatientDlg.h"
 #include "imager/core/widgets/CPatientListDlg.h"
 #include "imager/core/widgets/CSelectPatientDlg.h"
-#include "imager/ui/widgets/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/RegistrySandbox.h"
 #include "tests/support/SandboxDir.h"

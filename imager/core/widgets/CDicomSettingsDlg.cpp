@@ -3,7 +3,7 @@
 #include "imager/core/SettingsStore.h"
 #include "imager/core/widgets/OffThread.h"
 #include "imager/dicom/DicomNetwork.h"
-#include "imager/ui/widgets/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 #include "platform/MessageBoxes.h"
 
 #include <QApplication>

@@ -20,7 +20,7 @@
 #include "imager/ui/widgets/CIndicatorLamp.h"
 #include "imager/ui/widgets/CThumbNailControl.h"
 #include "imager/ui/widgets/CThumbnailButton.h"
-#include "imager/ui/widgets/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

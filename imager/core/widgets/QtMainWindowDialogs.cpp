@@ -3,7 +3,7 @@
 #include "imager/core/widgets/CAboutDlg.h"
 #include "imager/core/widgets/CDicomSettingsDlg.h"
 #include "imager/core/widgets/CEnterSuffixDlg.h"
-#include "imager/core/widgets/CFolderPicker.h"
+#include "widgets/CFolderPicker.h"
 #include "imager/core/widgets/CNewPatientDlg.h"
 #include "imager/core/widgets/CPatientListDlg.h"
 #include "imager/core/widgets/CSelectPatientDlg.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "imager/ui/UsbBackup.h"
-#include "imager/ui/widgets/TemplateDialog.h"
+#include "widgets/TemplateDialog.h"
 #include "platform/MessageLoop.h"
 
 #include <functional>

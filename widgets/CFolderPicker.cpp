@@ -1,6 +1,6 @@
-#include "imager/core/widgets/CFolderPicker.h"
+#include "widgets/CFolderPicker.h"
 
-#include "imager/ui/widgets/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SpecialFolders.h"
 
