@@ -1,5 +1,5 @@
-#include "widgets/DialogUnits.h"
 #include "tests/widgets/MainWindowFixture.h"
+#include "widgets/DialogUnits.h"
 
 #include <QAbstractButton>
 
