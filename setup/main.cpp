@@ -7,6 +7,8 @@
 #include "setup/core/PackageDescription.h"
 #include "setup/core/UnattendedInstall.h"
 #include "setup/widgets/CInstallProgress.h"
+#include "setup/widgets/CSetupDlg.h"
+#include "setup/widgets/SetupDialogs.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -17,7 +19,7 @@
 namespace {
 
 const char* const kUsage =
-    "Usage: setup [--silent [--dir BASE]] | --help\n"
+    "Usage: setup [--silent] [--dir BASE] | --help\n"
     "\n"
     "Installs the product of the package folder (the folder holding this program).\n"
     "\n"
@@ -25,8 +27,9 @@ const char* const kUsage =
     "              installation is replaced. What setup would show in message boxes is\n"
     "              written to standard error. Exit status 0 when the installation has\n"
     "              finished, non-zero otherwise.\n"
-    "  --dir BASE  the folder the installation folder BASE/ProductName is made in\n"
-    "              (default: the program files folder, /opt for root, else ~/.local/opt).\n"
+    "  --dir BASE  the folder the installation folder BASE/ProductName is made in; the\n"
+    "              wizard proposes it on its destination screen (default: the program\n"
+    "              files folder, /opt for root, else ~/.local/opt).\n"
     "  --help      show this text.\n";
 
 struct Options {
@@ -49,9 +52,6 @@ Options ParseOptions(int argc, char** argv) {
         else
             options.valid = false;
     }
-    // A base folder only makes sense for a run that asks nothing.
-    if (options.base && !options.silent)
-        options.valid = false;
     return options;
 }
 
@@ -95,12 +95,15 @@ int main(int argc, char** argv) {
                              InstallFolders::ForPackage(packageFolder));
         return Run(engine, false);
     }
-    // The wizard's screens are still to come: the window installs into the proposed
-    // destination with its progress window.
     platform::QtMessageBoxes boxes;
-    CInstallProgress progress;
-    InstallEngine engine({loop, boxes, registry, shell, host, progress},
-                         InstallFolders::ForPackage(packageFolder));
-    const bool ctrlDown = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
-    return Run(engine, ctrlDown);
+    QtSetupDialogs dialogs(boxes);
+    CSetupDlg wizard({loop, boxes, dialogs}, packageFolder);
+    CInstallProgress progress(&wizard);
+    InstallFolders folders = InstallFolders::ForPackage(packageFolder);
+    if (options.base)
+        folders.programFiles = *options.base;
+    InstallEngine engine({loop, boxes, registry, shell, wizard, progress}, folders);
+    if (!engine.StartUp(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier))
+        return 1;
+    return wizard.Run(engine);
 }

@@ -185,6 +185,17 @@ InstallEngine::Outcome InstallEngine::Install() {
     return Outcome::Installed;
 }
 
+QString InstallEngine::WaitingText() const {
+    const QByteArray product = m_description.productName.toUtf8();
+    if (m_description.version == 0)
+        return QString::asprintf("Uninstalling %s .", product.constData());
+    if (m_previousBeta != 0)
+        return QString::asprintf("Uninstalling %s [ Version : %d Beta Version : %d].",
+                                 product.constData(), m_previousVersion, m_previousBeta);
+    return QString::asprintf("Uninstalling %s [ Version : %d ].", product.constData(),
+                             m_previousVersion);
+}
+
 void InstallEngine::RemovePreviousInstallation() {
     const QString oldFolder =
         m_store->ReadText(InstallerStore::kUninstallPath,
@@ -198,7 +209,7 @@ void InstallEngine::RemovePreviousInstallation() {
     if (!QFileInfo(uninstaller).isFile() || !logged)
         return;
     m_ports.shell.Open(uninstaller, QStringLiteral("AUTO"), oldFolder, 0);
-    m_ports.host.ShowWaitingScreen();
+    m_ports.host.ShowWaitingScreen(WaitingText());
     const bool removed = WaitForRemoval();
     m_ports.host.CloseWaitingScreen();
     if (removed)
@@ -222,6 +233,7 @@ bool InstallEngine::WaitForRemoval() {
         }
         if (m_store->ReadText(InstallerStore::kInstallations, key) ==
             InstallerStore::kUninstalled) {
+            m_ports.host.ShowRemovalDone();
             m_ports.loop.Sleep(kMarkSeenMs);
             return true;
         }

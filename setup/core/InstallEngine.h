@@ -91,6 +91,8 @@ public:
 private:
     void ShowError(const QString& text);
     QString PreviousInstallationQuestion() const;
+    // The waiting screen's text about the earlier installation.
+    QString WaitingText() const;
     void RemovePreviousInstallation();
     bool WaitForRemoval();
     bool Begin(const QString& destination);
