@@ -2,7 +2,7 @@
 # Installs the Debian packages the suite needs to build, test and run, when missing.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-image-formats-plugins
-          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libdcmtk-dev dcmtk
+          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool libdcmtk-dev dcmtk
           desktop-file-utils)
 missing=()
 for p in "${packages[@]}"; do

@@ -9,6 +9,7 @@
 #include "setup/widgets/CInstallProgress.h"
 #include "setup/widgets/CSetupDlg.h"
 #include "setup/widgets/SetupDialogs.h"
+#include "widgets/DialogUnits.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
                              InstallFolders::ForPackage(packageFolder));
         return Run(engine, false);
     }
+    QApplication::setFont(dlu::DialogFont());
     platform::QtMessageBoxes boxes;
     QtSetupDialogs dialogs(boxes);
     CSetupDlg wizard({loop, boxes, dialogs}, packageFolder);

@@ -40,16 +40,11 @@ CDestinationDlg::CDestinationDlg(platform::MessageBoxes& boxes, SetupDialogs& di
          QStringLiteral(
              "To Install to a different directory, click Browse and select another directory."),
          38, 18);
-    // Read-only and never focused, so it shows no caret.
-    auto* cancelHint =
-        new QLineEdit(QStringLiteral("You can choose not to install ") + productName +
-                          QStringLiteral(", by clicking Cancel to exit Setup. "),
-                      this);
-    dlu::Place(cancelHint, kIdCancelHint, 10, 60, 270, 12);
-    cancelHint->setReadOnly(true);
-    cancelHint->setFrame(false);
-    cancelHint->setFocusPolicy(Qt::NoFocus);
-    cancelHint->setStyleSheet(QStringLiteral("background: transparent"));
+    // Read-only text that never takes the focus, so it shows no caret.
+    text(kIdCancelHint,
+         QStringLiteral("You can choose not to install ") + productName +
+             QStringLiteral(", by clicking Cancel to exit Setup. "),
+         60, 18);
 
     dlu::Place(new QGroupBox(QStringLiteral("Destination Directory"), this), 10, 82, 270, 36);
     m_path = dlu::Place(new QLineEdit(this), kIdPath, 18, 96, 196, 14);

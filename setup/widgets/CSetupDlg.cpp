@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextCursor>
 #include <QTextEdit>
 
 CSetupDlg::CSetupDlg(const Ports& ports, const QString& packageFolder)
@@ -78,6 +79,7 @@ bool CSetupDlg::LoadDescription() {
     if (!file.open(QIODevice::ReadOnly))
         return false;
     RichTextReader::Read(file.read(RichTextReader::kMaxBytes), *m_description->document());
+    m_description->moveCursor(QTextCursor::Start);
     return true;
 }
 
@@ -116,6 +118,9 @@ void CSetupDlg::BecomeBillboard() {
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setWindowFlag(Qt::WindowSystemMenuHint, false);
     setWindowFlag(Qt::WindowCloseButtonHint, false);
+    // Maximised by the window manager; without one, spread over the screen all the same.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     showMaximized();
     const QString clip = m_packageFolder + QStringLiteral("/Setup.avi");
     if (QFileInfo::exists(clip)) {

@@ -122,7 +122,7 @@ TEST_F(WizardScreensTest, ThroughTheScreensWithTheMouseTheProgramIsInstalled) {
         EXPECT_EQ(screen.windowTitle(), "Installing App ( Select the directory. ) ");
         EXPECT_EQ(Control<QLabel>(screen, CDestinationDlg::kIdIntro)->text(),
                   "Setup will install App in the following directory. ");
-        EXPECT_EQ(Control<QLineEdit>(screen, CDestinationDlg::kIdCancelHint)->text(),
+        EXPECT_EQ(Control<QLabel>(screen, CDestinationDlg::kIdCancelHint)->text(),
                   "You can choose not to install App, by clicking Cancel to exit Setup. ");
         auto* path = Control<QLineEdit>(screen, CDestinationDlg::kIdPath);
         EXPECT_TRUE(path->isReadOnly());
