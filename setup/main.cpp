@@ -3,6 +3,7 @@
 #include "platform/Registry.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/qt/QtMessageLoop.h"
+#include "resources/Resources.h"
 #include "setup/core/InstallEngine.h"
 #include "setup/core/PackageDescription.h"
 #include "setup/core/UnattendedInstall.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
         return Run(engine, false);
     }
     QApplication::setFont(dlu::DialogFont());
+    QApplication::setWindowIcon(resources::IconResource(resources::kProgramIcon));
     platform::QtMessageBoxes boxes;
     QtSetupDialogs dialogs(boxes);
     CSetupDlg wizard({loop, boxes, dialogs}, packageFolder);

@@ -15,11 +15,11 @@
 #include "imager/dicom/DicomNetwork.h"
 #include "imager/dicom/SecondaryCapture.h"
 #include "imager/ui/BitmapFiles.h"
-#include "imager/ui/Resources.h"
 #include "imager/ui/widgets/CImageView.h"
 #include "imager/ui/widgets/CIndicatorLamp.h"
 #include "imager/ui/widgets/CThumbNailControl.h"
 #include "imager/ui/widgets/CThumbnailButton.h"
+#include "resources/Resources.h"
 #include "widgets/DialogUnits.h"
 
 #include <QApplication>
