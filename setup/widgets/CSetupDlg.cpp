@@ -88,8 +88,8 @@ void CSetupDlg::OnInitDialog() {
     dlu::CentreOnScreen(this);
 }
 
-void CSetupDlg::OnConsent() {
-    m_install->setEnabled(!m_install->isEnabled());
+void CSetupDlg::OnConsent(bool checked) {
+    m_install->setEnabled(checked);
 }
 
 void CSetupDlg::OnInstall() {

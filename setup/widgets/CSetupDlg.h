@@ -52,7 +52,7 @@ public:
     int Run(InstallEngine& engine);
 
     void OnInitDialog() override;
-    void OnConsent();
+    void OnConsent(bool checked);
     void OnInstall();
     void OnSysCommand(int id);
     void reject() override;

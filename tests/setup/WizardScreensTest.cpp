@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -157,12 +158,43 @@ TEST_F(WizardScreensTest, CtrlAtStartSkipsPreparing) {
 
 TEST_F(WizardScreensTest, CancelOnTheFirstScreenEndsAfterTheQuestion) {
     m_dialogs.Then([this](TemplateDialog& screen) {
+        // Enter and Esc do nothing here.
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(&screen, key);
+        EXPECT_TRUE(m_boxes.Shown().isEmpty());
         m_boxes.Answer(MsgAnswer::Yes);
         Control<QPushButton>(screen, dlu::kIdCancel)->click();
         return screen.result();
     });
     EXPECT_EQ(RunWizard(true), 2);
     EXPECT_EQ(m_boxes.LastText(), "Do you want to exit the installation ?");
+    EXPECT_FALSE(QFileInfo::exists(m_folders.programFiles + "/App"));
+}
+
+TEST_F(WizardScreensTest, CancelOnTheDestinationScreenAsksAndKeepsTheEarlierMark) {
+    InstallerStore(m_registry).WriteText("Installations", "AppPro", "Installed");
+    m_boxes.Answer(MsgAnswer::Yes); // go on over the earlier installation
+    m_dialogs.Then([](TemplateDialog& screen) {
+        Control<QCheckBox>(screen, CSetupDlg::kIdConsent)->click();
+        Control<QPushButton>(screen, dlu::kIdOk)->click();
+        return screen.result();
+    });
+    m_dialogs.Then([this](TemplateDialog& screen) {
+        int closed = 0;
+        QObject::connect(&screen, &QDialog::finished, [&closed] { ++closed; });
+        m_boxes.Answer(MsgAnswer::No);
+        Control<QPushButton>(screen, dlu::kIdCancel)->click();
+        EXPECT_EQ(closed, 0) << "No stays";
+        m_boxes.Answer(MsgAnswer::Yes);
+        Control<QPushButton>(screen, dlu::kIdCancel)->click();
+        EXPECT_EQ(closed, 1);
+        return screen.result();
+    });
+    EXPECT_EQ(RunWizard(true), 2);
+    ASSERT_EQ(m_boxes.Shown().size(), 3);
+    EXPECT_EQ(m_boxes.Shown()[1].text, "Do you want to exit the installation ?");
+    EXPECT_EQ(m_boxes.Shown()[2].text, "Do you want to exit the installation ?");
+    EXPECT_EQ(Status("AppPro"), "Installed");
     EXPECT_FALSE(QFileInfo::exists(m_folders.programFiles + "/App"));
 }
 
