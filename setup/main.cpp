@@ -57,20 +57,6 @@ Options ParseOptions(int argc, char** argv) {
     return options;
 }
 
-int Run(InstallEngine& engine, bool ctrlDown) {
-    if (!engine.StartUp(ctrlDown))
-        return 1;
-    switch (engine.Install()) {
-    case InstallEngine::Outcome::Installed:
-        return 0;
-    case InstallEngine::Outcome::Abandoned:
-        return 2;
-    case InstallEngine::Outcome::Failed:
-        return 1;
-    }
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -95,7 +81,7 @@ int main(int argc, char** argv) {
         SilentProgress progress;
         InstallEngine engine({loop, boxes, registry, shell, host, progress},
                              InstallFolders::ForPackage(packageFolder));
-        return Run(engine, false);
+        return engine.StartUp(false) ? InstallEngine::ExitCode(engine.Install()) : 1;
     }
     QApplication::setFont(dlu::DialogFont());
     QApplication::setWindowIcon(resources::IconResource(resources::kProgramIcon));

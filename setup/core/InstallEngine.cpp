@@ -57,6 +57,18 @@ InstallFolders InstallFolders::ForPackage(const QString& packageFolder) {
             platform::SystemFolder(), platform::ProgramFilesFolder()};
 }
 
+int InstallEngine::ExitCode(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Installed:
+        return 0;
+    case Outcome::Abandoned:
+        return 2;
+    case Outcome::Failed:
+        break;
+    }
+    return 1;
+}
+
 InstallEngine::InstallEngine(const Ports& ports, InstallFolders folders)
     : m_ports(ports), m_folders(std::move(folders)),
       m_store(std::make_unique<InstallerStore>(ports.registry)),

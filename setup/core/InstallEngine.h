@@ -72,6 +72,9 @@ public:
     static constexpr int kFolderFilePauseMs = 500;
     static constexpr int kReplaceRetryMs = 10;
 
+    // The program's exit status after an installation with this outcome.
+    static int ExitCode(Outcome outcome);
+
     InstallEngine(const Ports& ports, InstallFolders folders);
     ~InstallEngine();
 

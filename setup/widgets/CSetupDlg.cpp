@@ -96,17 +96,7 @@ void CSetupDlg::OnInstall() {
     if (!m_engine || m_billboard)
         return;
     BecomeBillboard();
-    switch (m_engine->Install()) {
-    case InstallEngine::Outcome::Installed:
-        m_exitCode = 0;
-        break;
-    case InstallEngine::Outcome::Abandoned:
-        m_exitCode = 2;
-        break;
-    case InstallEngine::Outcome::Failed:
-        m_exitCode = 1;
-        break;
-    }
+    m_exitCode = InstallEngine::ExitCode(m_engine->Install());
     done(m_exitCode == 0 ? Accepted : Rejected);
 }
 
@@ -193,7 +183,7 @@ void CSetupDlg::reject() {
     if (m_billboard)
         return;
     if (AskExitInstallation(m_ports.boxes, m_productName)) {
-        m_exitCode = 2;
+        m_exitCode = InstallEngine::ExitCode(InstallEngine::Outcome::Abandoned);
         done(Rejected);
     }
 }
