@@ -70,6 +70,14 @@ shot() {
     import -window root "$SETUP_SCREENSHOTS/$1.png"
 }
 
+if [[ -n "${SETUP_SCREENSHOTS:-}" ]]; then
+    # A folder entry of eight files keeps the progress window up for a few seconds (the
+    # engine pauses 500 ms between them), long enough to be in the billboard's picture.
+    mkdir -p "$SANDBOX/package/Samples"
+    for i in 1 2 3 4 5 6 7 8; do echo "sample $i" >"$SANDBOX/package/Samples/sample$i.txt"; done
+    sed -i '3s/^\([0-9]*\) 0/\1 1/' "$SANDBOX/package/setup.cfg"
+    printf 'Samples\n' >>"$SANDBOX/package/setup.cfg"
+fi
 "$SANDBOX/package/setup" --dir "$SANDBOX/opt" >"$log" 2>&1 &
 setup_pid=$!
 trap 'kill "$setup_pid" 2>/dev/null || true' EXIT
@@ -83,9 +91,9 @@ click "$first" 337 330  # Install (200, 196, 50, 14)
 destination=$(window "Installing OrvanImager ( Select the directory. ) " 20)
 shot setup-destination
 click "$destination" 292 240  # Next >> (170, 140, 50, 16)
+shot setup-billboard
 
 done_box=$(window "OrvanImager installed successfully.." 60)
-shot setup-billboard
 xdotool windowfocus --sync "$done_box" key Return
 
 for _ in $(seq 100); do
