@@ -3,11 +3,11 @@
 #include "imager/core/widgets/CImagerDlg.h"
 #include "imager/core/widgets/QtMainWindowDialogs.h"
 #include "imager/device/QtDeviceSocket.h"
-#include "imager/ui/Resources.h"
-#include "imager/ui/widgets/DialogUnits.h"
 #include "platform/LinuxDriveScanner.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/qt/QtMessageLoop.h"
+#include "resources/Resources.h"
+#include "widgets/DialogUnits.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -3,10 +3,14 @@
 #include "platform/Registry.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/qt/QtMessageLoop.h"
+#include "resources/Resources.h"
 #include "setup/core/InstallEngine.h"
 #include "setup/core/PackageDescription.h"
 #include "setup/core/UnattendedInstall.h"
 #include "setup/widgets/CInstallProgress.h"
+#include "setup/widgets/CSetupDlg.h"
+#include "setup/widgets/SetupDialogs.h"
+#include "widgets/DialogUnits.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -17,7 +21,7 @@
 namespace {
 
 const char* const kUsage =
-    "Usage: setup [--silent [--dir BASE]] | --help\n"
+    "Usage: setup [--silent] [--dir BASE] | --help\n"
     "\n"
     "Installs the product of the package folder (the folder holding this program).\n"
     "\n"
@@ -25,8 +29,9 @@ const char* const kUsage =
     "              installation is replaced. What setup would show in message boxes is\n"
     "              written to standard error. Exit status 0 when the installation has\n"
     "              finished, non-zero otherwise.\n"
-    "  --dir BASE  the folder the installation folder BASE/ProductName is made in\n"
-    "              (default: the program files folder, /opt for root, else ~/.local/opt).\n"
+    "  --dir BASE  the folder the installation folder BASE/ProductName is made in; the\n"
+    "              wizard proposes it on its destination screen (default: the program\n"
+    "              files folder, /opt for root, else ~/.local/opt).\n"
     "  --help      show this text.\n";
 
 struct Options {
@@ -49,24 +54,7 @@ Options ParseOptions(int argc, char** argv) {
         else
             options.valid = false;
     }
-    // A base folder only makes sense for a run that asks nothing.
-    if (options.base && !options.silent)
-        options.valid = false;
     return options;
-}
-
-int Run(InstallEngine& engine, bool ctrlDown) {
-    if (!engine.StartUp(ctrlDown))
-        return 1;
-    switch (engine.Install()) {
-    case InstallEngine::Outcome::Installed:
-        return 0;
-    case InstallEngine::Outcome::Abandoned:
-        return 2;
-    case InstallEngine::Outcome::Failed:
-        return 1;
-    }
-    return 1;
 }
 
 } // namespace
@@ -93,14 +81,19 @@ int main(int argc, char** argv) {
         SilentProgress progress;
         InstallEngine engine({loop, boxes, registry, shell, host, progress},
                              InstallFolders::ForPackage(packageFolder));
-        return Run(engine, false);
+        return engine.StartUp(false) ? InstallEngine::ExitCode(engine.Install()) : 1;
     }
-    // The wizard's screens are still to come: the window installs into the proposed
-    // destination with its progress window.
+    QApplication::setFont(dlu::DialogFont());
+    QApplication::setWindowIcon(resources::IconResource(resources::kProgramIcon));
     platform::QtMessageBoxes boxes;
-    CInstallProgress progress;
-    InstallEngine engine({loop, boxes, registry, shell, host, progress},
-                         InstallFolders::ForPackage(packageFolder));
-    const bool ctrlDown = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
-    return Run(engine, ctrlDown);
+    QtSetupDialogs dialogs(boxes);
+    CSetupDlg wizard({loop, boxes, dialogs}, packageFolder);
+    CInstallProgress progress(&wizard);
+    InstallFolders folders = InstallFolders::ForPackage(packageFolder);
+    if (options.base)
+        folders.programFiles = *options.base;
+    InstallEngine engine({loop, boxes, registry, shell, wizard, progress}, folders);
+    if (!engine.StartUp(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier))
+        return 1;
+    return wizard.Run(engine);
 }

@@ -1,4 +1,4 @@
-#include "imager/ui/Resources.h"
+#include "resources/Resources.h"
 #include "platform/ConsoleMessageBoxes.h"
 #include "platform/ProcessShell.h"
 #include "platform/Registry.h"

@@ -1,6 +1,6 @@
 #include "imager/ui/BitmapFiles.h"
 
-#include "imager/ui/Resources.h"
+#include "resources/Resources.h"
 
 #include <QDir>
 #include <QFile>

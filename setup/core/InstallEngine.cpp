@@ -57,6 +57,18 @@ InstallFolders InstallFolders::ForPackage(const QString& packageFolder) {
             platform::SystemFolder(), platform::ProgramFilesFolder()};
 }
 
+int InstallEngine::ExitCode(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Installed:
+        return 0;
+    case Outcome::Abandoned:
+        return 2;
+    case Outcome::Failed:
+        break;
+    }
+    return 1;
+}
+
 InstallEngine::InstallEngine(const Ports& ports, InstallFolders folders)
     : m_ports(ports), m_folders(std::move(folders)),
       m_store(std::make_unique<InstallerStore>(ports.registry)),
@@ -185,6 +197,17 @@ InstallEngine::Outcome InstallEngine::Install() {
     return Outcome::Installed;
 }
 
+QString InstallEngine::WaitingText() const {
+    const QByteArray product = m_description.productName.toUtf8();
+    if (m_description.version == 0)
+        return QString::asprintf("Uninstalling %s .", product.constData());
+    if (m_previousBeta != 0)
+        return QString::asprintf("Uninstalling %s [ Version : %d Beta Version : %d].",
+                                 product.constData(), m_previousVersion, m_previousBeta);
+    return QString::asprintf("Uninstalling %s [ Version : %d ].", product.constData(),
+                             m_previousVersion);
+}
+
 void InstallEngine::RemovePreviousInstallation() {
     const QString oldFolder =
         m_store->ReadText(InstallerStore::kUninstallPath,
@@ -198,7 +221,7 @@ void InstallEngine::RemovePreviousInstallation() {
     if (!QFileInfo(uninstaller).isFile() || !logged)
         return;
     m_ports.shell.Open(uninstaller, QStringLiteral("AUTO"), oldFolder, 0);
-    m_ports.host.ShowWaitingScreen();
+    m_ports.host.ShowWaitingScreen(WaitingText());
     const bool removed = WaitForRemoval();
     m_ports.host.CloseWaitingScreen();
     if (removed)
@@ -222,6 +245,7 @@ bool InstallEngine::WaitForRemoval() {
         }
         if (m_store->ReadText(InstallerStore::kInstallations, key) ==
             InstallerStore::kUninstalled) {
+            m_ports.host.ShowRemovalDone();
             m_ports.loop.Sleep(kMarkSeenMs);
             return true;
         }

@@ -72,6 +72,9 @@ public:
     static constexpr int kFolderFilePauseMs = 500;
     static constexpr int kReplaceRetryMs = 10;
 
+    // The program's exit status after an installation with this outcome.
+    static int ExitCode(Outcome outcome);
+
     InstallEngine(const Ports& ports, InstallFolders folders);
     ~InstallEngine();
 
@@ -91,6 +94,8 @@ public:
 private:
     void ShowError(const QString& text);
     QString PreviousInstallationQuestion() const;
+    // The waiting screen's text about the earlier installation.
+    QString WaitingText() const;
     void RemovePreviousInstallation();
     bool WaitForRemoval();
     bool Begin(const QString& destination);

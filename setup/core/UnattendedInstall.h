@@ -12,7 +12,8 @@ public:
     std::optional<QString> ChooseDestination(const QString& proposed) override {
         return m_base.value_or(proposed);
     }
-    void ShowWaitingScreen() override {}
+    void ShowWaitingScreen(const QString&) override {}
+    void ShowRemovalDone() override {}
     void CloseWaitingScreen() override {}
 
 private:

@@ -1,5 +1,7 @@
 #include "setup/widgets/CInstallProgress.h"
 
+#include "widgets/WindowHelpers.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,11 +37,7 @@ void CInstallProgress::Create(const QString& title) {
     m_abortRequested = false;
     m_bar->setValue(0);
     SetPos(0);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    dlu::CentreOnScreen(this);
     show();
     raise();
     activateWindow();

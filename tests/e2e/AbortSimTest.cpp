@@ -1,9 +1,9 @@
 // A person aborting a stuck transfer: real mouse and key events on the progress window,
 // with the window in its own run as the program runs it.
 #include "imager/ui/widgets/CWaitPopup.h"
-#include "imager/ui/widgets/ControlId.h"
 #include "tests/e2e/SimWindowFixture.h"
 #include "tests/support/TestPictures.h"
+#include "widgets/ControlId.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -3,7 +3,7 @@
 // damaged. ORVAN_SOAK_COUNT sets the number of transfers (a few by default), ORVAN_SOAK_SEED
 // the seed.
 #include "imager/ui/widgets/CWaitPopup.h"
-#include "imager/ui/widgets/ControlId.h"
+#include "widgets/ControlId.h"
 #include "tests/e2e/SimWindowFixture.h"
 #include "tests/support/TestPictures.h"
 

@@ -45,7 +45,8 @@ protected:
     InstallEngine& Engine() {
         if (!m_engine)
             m_engine = std::make_unique<InstallEngine>(
-                InstallEngine::Ports{m_loop, m_boxes, m_registry, m_shell, m_host, m_progress},
+                InstallEngine::Ports{m_loop, m_boxes, m_registry, m_shell, *m_hostInUse,
+                                     m_progress},
                 m_folders);
         return *m_engine;
     }
@@ -87,6 +88,8 @@ protected:
     platform::Registry m_registry;
     RecordingShell m_shell;
     UnattendedHost m_host;
+    // The screens the engine drives: none, unless a test puts the wizard's in.
+    InstallHost* m_hostInUse = &m_host;
     ScriptedProgress m_progress;
     std::unique_ptr<InstallEngine> m_engine;
 };

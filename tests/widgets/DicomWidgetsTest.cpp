@@ -2,10 +2,10 @@
 #include "imager/core/widgets/CDicomSettingsDlg.h"
 #include "imager/dicom/PacsAddress.h"
 #include "imager/ui/widgets/CImageView.h"
-#include "imager/ui/widgets/DialogUnits.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/StorescpProcess.h"
 #include "tests/widgets/MainWindowFixture.h"
+#include "widgets/DialogUnits.h"
 
 #include <QDirIterator>
 #include <QLabel>

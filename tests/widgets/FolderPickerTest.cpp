@@ -1,8 +1,8 @@
-#include "imager/core/widgets/CFolderPicker.h"
 #include "platform/SpecialFolders.h"
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/widgets/ModalDialogDriver.h"
+#include "widgets/CFolderPicker.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "imager/ui/widgets/DialogUnits.h"
 #include "tests/widgets/MainWindowFixture.h"
+#include "widgets/DialogUnits.h"
 
 #include <QAbstractButton>
 

@@ -4,12 +4,12 @@
 #include "imager/core/widgets/CNewPatientDlg.h"
 #include "imager/core/widgets/CPatientListDlg.h"
 #include "imager/core/widgets/CSelectPatientDlg.h"
-#include "imager/ui/widgets/DialogUnits.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/RegistrySandbox.h"
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/widgets/ModalDialogDriver.h"
+#include "widgets/DialogUnits.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -3,11 +3,11 @@
 #include "imager/device/widgets/CDownloadDlg.h"
 #include "imager/device/widgets/CUploadListDlg.h"
 #include "imager/ui/widgets/CIpAddressCtrl.h"
-#include "imager/ui/widgets/DialogUnits.h"
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestPictures.h"
 #include "tests/widgets/ModalDialogDriver.h"
+#include "widgets/DialogUnits.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -3,6 +3,7 @@
 //   icon/128-32.png  the program icon, 32 x 32
 //   icon/128-48.png  the program icon, 48 x 48
 //   package/Setup.bmp  the installer's backdrop picture, a plain BMP file
+//   package/Setup.avi  the installer's billboard animation, an uncompressed 8-bit AVI file
 // Only drawing primitives are used (no fonts), so the output is the same on every machine.
 #include <QBuffer>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -138,6 +140,91 @@ QImage DrawSetupBackdrop() {
     return image;
 }
 
+// Twelve frames of a dot going round a ring, on the billboard's blue, in a 16-colour palette.
+QList<QImage> DrawSetupAnimation(QList<QRgb>& palette) {
+    palette = {qRgb(0, 25, 255), qRgb(0, 255, 255), qRgb(255, 255, 255), qRgb(0, 0, 0)};
+    for (int i = 1; i <= 12; ++i)
+        palette.append(qRgb(0, 25 + i * 19, 255));
+    QList<QImage> frames;
+    for (int frame = 0; frame < 12; ++frame) {
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(palette[0]);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        for (int i = 0; i < 12; ++i) {
+            const int age = (frame - i + 12) % 12;
+            p.setBrush(QColor(age == 0 ? palette[1] : palette[4 + (11 - age)]));
+            p.setPen(Qt::NoPen);
+            const double angle = i * M_PI / 6;
+            p.drawEllipse(QPointF(32 + 22 * std::sin(angle), 32 - 22 * std::cos(angle)), 5, 5);
+        }
+        p.end();
+        frames.append(image.convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither));
+    }
+    return frames;
+}
+
+void Put32(QByteArray& bytes, quint32 value) {
+    for (int i = 0; i < 4; ++i)
+        bytes += char(value >> (8 * i));
+}
+void Put16(QByteArray& bytes, quint16 value) {
+    bytes += char(value);
+    bytes += char(value >> 8);
+}
+QByteArray RiffChunk(const char* fourcc, const QByteArray& body) {
+    QByteArray chunk(fourcc, 4);
+    Put32(chunk, quint32(body.size()));
+    chunk += body;
+    if (body.size() & 1)
+        chunk += '\0';
+    return chunk;
+}
+QByteArray RiffList(const char* type, const QByteArray& body) {
+    return RiffChunk("LIST", QByteArray(type, 4) + body);
+}
+
+// An AVI file of one uncompressed 8-bit video stream, frames stored bottom row first.
+QByteArray AviBytes(const QList<QImage>& frames, const QList<QRgb>& palette, int framesPerSecond) {
+    const int w = frames.first().width();
+    const int h = frames.first().height();
+    const int stride = (w + 3) / 4 * 4;
+    const quint32 frameBytes = quint32(stride * h);
+    QByteArray avih;
+    for (quint32 v :
+         {quint32(1000000 / framesPerSecond), frameBytes * framesPerSecond, 0u, 0u,
+          quint32(frames.size()), 0u, 1u, frameBytes, quint32(w), quint32(h), 0u, 0u, 0u, 0u})
+        Put32(avih, v);
+    QByteArray strh("vidsDIB ", 8);
+    for (quint32 v : {0u, 0u, 0u, 1u, quint32(framesPerSecond), 0u, quint32(frames.size()),
+                      frameBytes, 0xffffffffu, 0u})
+        Put32(strh, v);
+    for (quint16 v : {quint16(0), quint16(0), quint16(w), quint16(h)})
+        Put16(strh, v);
+    QByteArray strf;
+    for (quint32 v : {40u, quint32(w), quint32(h)})
+        Put32(strf, v);
+    Put16(strf, 1);
+    Put16(strf, 8);
+    for (quint32 v : {0u, frameBytes, 0u, 0u, quint32(palette.size()), 0u})
+        Put32(strf, v);
+    for (QRgb c : palette)
+        Put32(strf, quint32(qBlue(c)) | quint32(qGreen(c)) << 8 | quint32(qRed(c)) << 16);
+    QByteArray movi;
+    for (const QImage& frame : frames) {
+        QByteArray pixels;
+        for (int y = h - 1; y >= 0; --y)
+            pixels += QByteArray(reinterpret_cast<const char*>(frame.constScanLine(y)), w) +
+                      QByteArray(stride - w, '\0');
+        movi += RiffChunk("00db", pixels);
+    }
+    const QByteArray body =
+        RiffList("hdrl", RiffChunk("avih", avih) +
+                             RiffList("strl", RiffChunk("strh", strh) + RiffChunk("strf", strf))) +
+        RiffList("movi", movi);
+    return RiffChunk("RIFF", QByteArray("AVI ", 4) + body);
+}
+
 QByteArray ImageBytes(const QImage& image, const char* format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -157,6 +244,12 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
     return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+QByteArray SetupAnimationBytes() {
+    QList<QRgb> palette;
+    const QList<QImage> frames = DrawSetupAnimation(palette);
+    return AviBytes(frames, palette, 12);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -169,7 +262,8 @@ int main(int argc, char** argv) {
         WriteFile(out.filePath("bitmap/225"), BitmapResourceBytes(DrawTestPattern())) &&
         WriteFile(out.filePath("icon/128-32.png"), ImageBytes(DrawProgramIcon(32), "PNG")) &&
         WriteFile(out.filePath("icon/128-48.png"), ImageBytes(DrawProgramIcon(48), "PNG")) &&
-        WriteFile(out.filePath("package/Setup.bmp"), ImageBytes(DrawSetupBackdrop(), "BMP"));
+        WriteFile(out.filePath("package/Setup.bmp"), ImageBytes(DrawSetupBackdrop(), "BMP")) &&
+        WriteFile(out.filePath("package/Setup.avi"), SetupAnimationBytes());
     if (!ok) {
         std::fprintf(stderr, "make-resources: cannot write into %s\n", argv[1]);
         return 1;

@@ -1,6 +1,6 @@
 #include "uninstall/widgets/CUninstallDlg.h"
 
-#include "imager/ui/widgets/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 #include "platform/MessageBoxes.h"
 #include "setup/core/InstallProgress.h"
 #include "uninstall/core/RemovalEngine.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imager/ui/widgets/TemplateDialog.h"
+#include "widgets/TemplateDialog.h"
 #include "uninstall/core/RemovalHost.h"
 
 class QCheckBox;

@@ -1,6 +1,6 @@
 #include "imager/core/widgets/CAboutDlg.h"
 
-#include "imager/ui/widgets/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,8 +3,8 @@
 #include "imager/core/SettingsStore.h"
 #include "imager/core/widgets/OffThread.h"
 #include "imager/dicom/DicomNetwork.h"
-#include "imager/ui/widgets/DialogUnits.h"
 #include "platform/MessageBoxes.h"
+#include "widgets/DialogUnits.h"
 
 #include <QApplication>
 #include <QGroupBox>

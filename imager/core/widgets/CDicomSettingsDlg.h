@@ -1,7 +1,7 @@
 #pragma once
 
 #include "imager/dicom/PacsAddress.h"
-#include "imager/ui/widgets/TemplateDialog.h"
+#include "widgets/TemplateDialog.h"
 
 class QLineEdit;
 namespace platform {

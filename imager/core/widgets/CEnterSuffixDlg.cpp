@@ -1,7 +1,7 @@
 #include "imager/core/widgets/CEnterSuffixDlg.h"
 
 #include "imager/core/PatientStore.h"
-#include "imager/ui/widgets/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 
 #include <QLabel>
 #include <QLineEdit>

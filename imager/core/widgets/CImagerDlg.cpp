@@ -15,12 +15,12 @@
 #include "imager/dicom/DicomNetwork.h"
 #include "imager/dicom/SecondaryCapture.h"
 #include "imager/ui/BitmapFiles.h"
-#include "imager/ui/Resources.h"
 #include "imager/ui/widgets/CImageView.h"
 #include "imager/ui/widgets/CIndicatorLamp.h"
 #include "imager/ui/widgets/CThumbNailControl.h"
 #include "imager/ui/widgets/CThumbnailButton.h"
-#include "imager/ui/widgets/DialogUnits.h"
+#include "resources/Resources.h"
+#include "widgets/DialogUnits.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

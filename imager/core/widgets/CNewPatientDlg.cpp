@@ -1,6 +1,6 @@
 #include "imager/core/widgets/CNewPatientDlg.h"
 
-#include "imager/ui/widgets/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 
 #include <QLabel>
 #include <QLineEdit>

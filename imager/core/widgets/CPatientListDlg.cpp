@@ -2,7 +2,7 @@
 
 #include "imager/core/PatientStore.h"
 #include "imager/core/widgets/ListBoxSearch.h"
-#include "imager/ui/widgets/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 
 #include <QGroupBox>
 #include <QLabel>

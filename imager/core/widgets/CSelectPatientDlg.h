@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imager/ui/widgets/TemplateDialog.h"
+#include "widgets/TemplateDialog.h"
 
 class PatientStore;
 class SettingsStore;

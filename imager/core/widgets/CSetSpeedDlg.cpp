@@ -2,7 +2,7 @@
 
 #include "imager/core/SettingsStore.h"
 #include "imager/core/widgets/SpeedList.h"
-#include "imager/ui/widgets/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "imager/ui/widgets/CIpAddressCtrl.h"
 #include "imager/ui/widgets/CStyledLabel.h"
 #include "imager/ui/widgets/CUsbBackupDialog.h"
-#include "imager/ui/widgets/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #include "imager/core/widgets/CToPcSettingsDlg.h"
 
 #include "imager/core/SettingsStore.h"
-#include "imager/ui/widgets/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

@@ -3,7 +3,6 @@
 #include "imager/core/widgets/CAboutDlg.h"
 #include "imager/core/widgets/CDicomSettingsDlg.h"
 #include "imager/core/widgets/CEnterSuffixDlg.h"
-#include "imager/core/widgets/CFolderPicker.h"
 #include "imager/core/widgets/CNewPatientDlg.h"
 #include "imager/core/widgets/CPatientListDlg.h"
 #include "imager/core/widgets/CSelectPatientDlg.h"
@@ -14,6 +13,7 @@
 #include "imager/device/widgets/CDownloadDlg.h"
 #include "imager/device/widgets/CUploadListDlg.h"
 #include "imager/ui/widgets/CUsbBackupDialog.h"
+#include "widgets/CFolderPicker.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

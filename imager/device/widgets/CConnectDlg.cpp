@@ -2,7 +2,7 @@
 
 #include "imager/core/SettingsStore.h"
 #include "imager/ui/widgets/CIpAddressCtrl.h"
-#include "imager/ui/widgets/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 
 #include <QLabel>
 

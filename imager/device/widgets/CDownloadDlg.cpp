@@ -1,6 +1,6 @@
 #include "imager/device/widgets/CDownloadDlg.h"
 
-#include "imager/ui/widgets/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 
 #include <QComboBox>
 #include <QLabel>

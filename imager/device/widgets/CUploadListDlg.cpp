@@ -1,7 +1,7 @@
 #include "imager/device/widgets/CUploadListDlg.h"
 
 #include "imager/ui/BitmapFiles.h"
-#include "imager/ui/widgets/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "imager/ui/widgets/CImageView.h"
 
-#include "imager/ui/widgets/ControlId.h"
+#include "widgets/ControlId.h"
 
 #include <QPainter>
 

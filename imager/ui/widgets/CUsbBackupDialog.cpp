@@ -1,7 +1,7 @@
 #include "imager/ui/widgets/CUsbBackupDialog.h"
 
 #include "imager/ui/widgets/CThumbNailControl.h"
-#include "imager/ui/widgets/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 
 #include <QComboBox>
 #include <QLabel>

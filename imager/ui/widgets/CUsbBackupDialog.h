@@ -1,8 +1,8 @@
 #pragma once
 
 #include "imager/ui/UsbBackup.h"
-#include "imager/ui/widgets/TemplateDialog.h"
 #include "platform/MessageLoop.h"
+#include "widgets/TemplateDialog.h"
 
 #include <functional>
 #include <optional>

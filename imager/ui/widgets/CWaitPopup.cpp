@@ -2,7 +2,7 @@
 
 #include "imager/core/CommandIds.h"
 #include "imager/ui/widgets/ClipAnimation.h"
-#include "imager/ui/widgets/ControlId.h"
+#include "widgets/ControlId.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,8 +1,8 @@
-#include "imager/core/widgets/CFolderPicker.h"
+#include "widgets/CFolderPicker.h"
 
-#include "imager/ui/widgets/DialogUnits.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SpecialFolders.h"
+#include "widgets/DialogUnits.h"
 
 #include <QDir>
 #include <QFileInfo>

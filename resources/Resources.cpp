@@ -1,4 +1,4 @@
-#include "imager/ui/Resources.h"
+#include "resources/Resources.h"
 
 #include <QDir>
 #include <QFile>

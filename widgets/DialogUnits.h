@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imager/ui/widgets/ControlId.h"
+#include "widgets/ControlId.h"
 
 #include <QDialog>
 #include <QFont>

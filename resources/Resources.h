@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QIcon>
 
-// The program's own resources, drawn at build time and embedded in the executable.
+// The programs' own resources, drawn at build time and embedded in the executables.
 namespace resources {
 
 constexpr int kProgramIcon = 128;

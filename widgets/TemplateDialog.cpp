@@ -1,4 +1,4 @@
-#include "imager/ui/widgets/TemplateDialog.h"
+#include "widgets/TemplateDialog.h"
 
 int TemplateDialog::exec() {
     OnInitDialog();
