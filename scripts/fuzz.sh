@@ -21,7 +21,7 @@ fi
 [ -f build-fuzz/build.ninja ] ||
     CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DORVAN_FUZZ=ON -DORVAN_BUILD_BENCH=OFF
-targets=(Dispatcher Bitmap RegistryHive InstallerFiles UninstallLog)
+targets=(Dispatcher Bitmap RegistryHive InstallerFiles UninstallLog RichText Avi)
 cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
 
 # The targets sandbox themselves; this keeps the rest of the run away from the home too.
