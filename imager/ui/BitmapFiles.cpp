@@ -84,7 +84,9 @@ bool WriteScratchFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         return false;
-    if (file.write(bytes) == bytes.size() && file.resize(bytes.size()) && file.flush())
+    // Cut only when the old content was longer: the strip's pictures mostly share a size.
+    if (file.write(bytes) == bytes.size() && file.flush() &&
+        (file.size() == bytes.size() || file.resize(bytes.size())))
         return true;
     file.close();
     file.remove();
