@@ -322,7 +322,8 @@ bool CImagerDlg::LoadFolderThumbnails(const QString& folder) {
                 continue;
             m_popup.SetLine(2, "Loading " + name);
             m_strip->AddThumbnail(entry.filePath());
-            m_strip->repaint();
+            // Drawn by the next pump, not once per cell.
+            m_strip->update();
             m_popup.Pump();
         }
         m_popup.SetLine(2, "Finished Loading Thumbs.");
