@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -111,7 +112,13 @@ int main(int argc, char** argv) {
     QDir(sandbox.path()).mkpath("images");
     g_files = WriteDeviceImages(sandbox.path() + "/images");
 
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of both run interleaved, so that both meet the same load of a shared
+    // machine; a flag given on the command line still wins.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int argCount = static_cast<int>(args.size());
+    benchmark::Initialize(&argCount, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto [baseWall, baseCpu] =
