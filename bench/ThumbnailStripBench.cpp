@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -57,13 +58,27 @@ void BM_FillStrip(benchmark::State& state) {
         for (const QString& path : g_files)
             strip.AddThumbnail(path);
         strip.ScrollToEndAndNotify();
+        // What the fill left for the event loop (drawing, scroll bars) is part of it; left
+        // queued, it would pile up and slow every later post.
+        QApplication::sendPostedEvents();
     }
     if (strip.GetThumbnailCount() != g_files.size())
         state.SkipWithError("not every file became a thumbnail");
 }
 
-BENCHMARK(BM_DecodeAndScale)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FillStrip)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Medians of several runs: on a shared machine one run of each is easily caught by a
+// burst of other work.
+constexpr int kRepetitions = 5;
+BENCHMARK(BM_DecodeAndScale)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FillStrip)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
 
 // Keeps each benchmark's time per iteration so the ratio can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -97,14 +112,21 @@ int main(int argc, char** argv) {
     QDir(sandbox.path()).mkpath("images");
     g_files = WriteDeviceImages(sandbox.path() + "/images");
 
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of both run interleaved, so that both meet the same load of a shared
+    // machine; a flag given on the command line still wins.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int argCount = static_cast<int>(args.size());
+    benchmark::Initialize(&argCount, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto [baseWall, baseCpu] = reporter.Times("BM_DecodeAndScale/iterations:5");
-    const auto [stripWall, stripCpu] = reporter.Times("BM_FillStrip/iterations:5");
+    const auto [baseWall, baseCpu] =
+        reporter.Times("BM_DecodeAndScale/iterations:5/repeats:5_median");
+    const auto [stripWall, stripCpu] = reporter.Times("BM_FillStrip/iterations:5/repeats:5_median");
     if (baseWall > 0 && baseCpu > 0)
-        std::printf("strip / direct decode and scale: %.2f wall, %.2f cpu\n", stripWall / baseWall,
-                    stripCpu / baseCpu);
+        std::printf("strip / direct decode and scale (medians): %.2f wall, %.2f cpu\n",
+                    stripWall / baseWall, stripCpu / baseCpu);
     benchmark::Shutdown();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "imager/core/DecimalText.h"
 #include "imager/core/FileCopy.h"
+#include "imager/core/NaturalOrder.h"
 #include "platform/NewFile.h"
 
 #include <QCoreApplication>
@@ -79,7 +80,9 @@ QString CounterPath(const QString& folder, const QString& id) {
 }
 
 QStringList SubFolders(const QString& folder) {
-    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    SortNaturally(names);
+    return names;
 }
 
 } // namespace

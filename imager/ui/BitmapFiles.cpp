@@ -84,7 +84,9 @@ bool WriteScratchFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         return false;
-    if (file.write(bytes) == bytes.size() && file.resize(bytes.size()) && file.flush())
+    // Cut only when the old content was longer: the strip's pictures mostly share a size.
+    if (file.write(bytes) == bytes.size() && file.flush() &&
+        (file.size() == bytes.size() || file.resize(bytes.size())))
         return true;
     file.close();
     file.remove();
@@ -103,27 +105,45 @@ void ClearBorder(QByteArray& raster) {
     }
 }
 
-// The bytes of a working file for `image`: bottom-up BGR rows padded to 4 bytes.
-QByteArray WorkingFileBytes(const QImage& image) {
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "RGB32 pixels are copied as bytes");
+
+// The bytes of a working file for an RGB32 `image`: bottom-up BGR rows padded to 4 bytes.
+// Every conversion of the strip goes through here, so the buffer is kept for the next one
+// (per thread: pictures are also converted off the UI thread).
+const QByteArray& WorkingFileBytes(const QImage& image) {
+    thread_local QByteArray bytes;
     const int width = image.width();
     const int height = image.height();
     const qint64 stride = RowStride24(width);
     const quint32 imageSize = quint32(stride * height);
-    QByteArray bytes = FileHeader(kHeadersSize + imageSize, kHeadersSize) +
-                       InfoHeader(width, height, 24, imageSize);
-    bytes.resize(kHeadersSize + imageSize, '\0');
+    // A huge picture's buffer is not held on to for the small ones after it.
+    if (bytes.capacity() > 4 * (kHeadersSize + qint64(imageSize)))
+        bytes = QByteArray();
+    bytes.resize(kHeadersSize + imageSize);
+    bytes.replace(0, kHeadersSize,
+                  FileHeader(kHeadersSize + imageSize, kHeadersSize) +
+                      InfoHeader(width, height, 24, imageSize));
     char* out = bytes.data() + kHeadersSize;
-    for (int y = height - 1; y >= 0; --y, out += stride)
-        std::memcpy(out, image.constScanLine(y), size_t(width) * 3);
+    for (int y = height - 1; y >= 0; --y, out += stride) {
+        const uchar* line = image.constScanLine(y);
+        // An RGB32 pixel lies in memory as B, G, R, 0xff: its first three bytes are the
+        // file's. Four are copied at a time; the next pixel overwrites the fourth.
+        for (int x = 0; x < width - 1; ++x)
+            std::memcpy(out + 3 * x, line + 4 * x, 4);
+        std::memcpy(out + 3 * (width - 1), line + 4 * (width - 1), 3);
+        std::fill(out + 3 * qint64(width), out + stride, '\0');
+    }
     return bytes;
 }
 
-// Transparent areas come out black, as on a cleared bitmap.
-QImage ToBgr(const QImage& decoded) {
-    QImage opaque = decoded.hasAlphaChannel()
-                        ? decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                        : decoded;
-    return opaque.convertToFormat(QImage::Format_BGR888);
+// The picture as RGB32. Transparent areas come out black, as on a cleared bitmap; the
+// 24-bit step keeps translucent pixels as the working file has always had them.
+QImage ToOpaque(const QImage& decoded) {
+    if (!decoded.hasAlphaChannel())
+        return decoded.convertToFormat(QImage::Format_RGB32);
+    return decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+        .convertToFormat(QImage::Format_BGR888)
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 bool IsWellFormedWorkingFile(const QByteArray& file) {
@@ -266,8 +286,10 @@ bool CPictureConverter::ConvertToWorkingFile(const QString& sourcePath, const QS
         decoded.height() > bitmap::kMaxSide)
         return false;
     const QString target = outputPath.isEmpty() ? bitmap::WorkingFilePath() : outputPath;
-    if (!bitmap::WriteScratchFile(target, bitmap::WorkingFileBytes(bitmap::ToBgr(decoded))))
+    QImage picture = bitmap::ToOpaque(decoded);
+    if (!bitmap::WriteScratchFile(target, bitmap::WorkingFileBytes(picture)))
         return false;
     m_lastOutputPath = target;
+    m_lastPicture = std::move(picture);
     return true;
 }

@@ -65,7 +65,11 @@ public:
     // LastOutputPath() stays as it was.
     bool ConvertToWorkingFile(const QString& sourcePath, const QString& outputPath = QString());
     const QString& LastOutputPath() const { return m_lastOutputPath; }
+    // The picture the last conversion wrote, as reading its working file back would give
+    // it (RGB32); null before any conversion.
+    const QImage& LastPicture() const { return m_lastPicture; }
 
 private:
     QString m_lastOutputPath;
+    QImage m_lastPicture;
 };

@@ -1,6 +1,7 @@
 #include "imager/ui/UsbBackup.h"
 
 #include "imager/core/FileCopy.h"
+#include "imager/core/NaturalOrder.h"
 #include "imager/core/PatientStore.h"
 #include "imager/ui/BitmapFiles.h"
 
@@ -66,8 +67,9 @@ int UsbBackup::ImportDriveImages(const QString& driveRoot) {
     QString folder;
     int imported = 0;
     QByteArray raster(bitmap::kRasterBytes, '\0');
-    const QFileInfoList entries =
+    QFileInfoList entries =
         QDir(driveRoot).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    SortNaturally(entries);
     for (const QFileInfo& entry : entries) {
         if (!bitmap::IsDeviceImageFile(entry.filePath()))
             continue;

@@ -96,12 +96,12 @@ TEST_F(PatientStoreTest, RewriteAddsGuestLastWhenNotChosen) {
     EXPECT_EQ(Content(List()), "Guest\r\nAnna\r\n");
 }
 
-TEST_F(PatientStoreTest, ListsPatientAndBackupFoldersOnly) {
-    Folders({"Guest", "Anna", "Backup/Smith", "Backup/Jones"});
+TEST_F(PatientStoreTest, ListsPatientAndBackupFoldersOnlyInNaturalOrder) {
+    Folders({"Guest", "Pat10", "anna", "Pat2", "Backup/Smith", "Backup/Jones", "Backup/jones2"});
     WriteFileBytes(List(), "Guest\r\n");
     WriteFileBytes(Root() + "/Backup/notes.txt", "x");
-    EXPECT_EQ(m_store.ListPatientFolders(), (QStringList{"Anna", "Guest"}));
-    EXPECT_EQ(m_store.ListBackupPatients(), (QStringList{"Jones", "Smith"}));
+    EXPECT_EQ(m_store.ListPatientFolders(), (QStringList{"anna", "Guest", "Pat2", "Pat10"}));
+    EXPECT_EQ(m_store.ListBackupPatients(), (QStringList{"Jones", "jones2", "Smith"}));
     EXPECT_EQ(m_store.PatientFolder("Backup\\Smith"), Root() + "/Backup/Smith");
 }
 

@@ -201,10 +201,12 @@ TEST(WorkingFile, RowsAreBottomUpBgrWithZeroPadding) {
                                          "0000ff00ff00ff0000000000"));
 }
 
-TEST(WorkingFile, DefaultOutputIsTheWorkingFileInTheTempFolder) {
+TEST(WorkingFile, DefaultOutputIsTheWorkingFileInTheTempFolderCutToLength) {
     SandboxDir dir;
+    const QString large = SavePicture(dir.File("l.png"), SolidPicture(40, 40, Qt::red), "PNG");
     const QString source = SavePicture(dir.File("p.png"), SolidPicture(4, 4, Qt::white), "PNG");
     CPictureConverter converter;
+    ASSERT_TRUE(converter.ConvertToWorkingFile(large));
     ASSERT_TRUE(converter.ConvertToWorkingFile(source));
     EXPECT_EQ(converter.LastOutputPath(), bitmap::WorkingFilePath());
     EXPECT_EQ(QFileInfo(bitmap::WorkingFilePath()).size(), 54 + 12 * 4);

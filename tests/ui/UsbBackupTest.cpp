@@ -145,6 +145,13 @@ TEST_F(UsbBackupTest, ImportsDeviceImageFilesByLengthOnly) {
                                             "Finished Loading Images."}));
 }
 
+TEST_F(UsbBackupTest, ImagesComeInNaturalOrder) {
+    for (const char* name : {"Pat10.bmp", "Pat2.bmp", "pat1.bmp", "Pat100.bmp"})
+        WriteImage(Drive(name), 1);
+    m_backup.ImportDriveImages(Drive());
+    EXPECT_EQ(m_view.Captions(), (QStringList{"pat1.bmp", "Pat2.bmp", "Pat10.bmp", "Pat100.bmp"}));
+}
+
 TEST_F(UsbBackupTest, ChoosingTheSameDriveTwiceShowsItsImagesTwice) {
     WriteImage(Drive("one.bmp"), 1);
     m_backup.ImportDriveImages(Drive());

@@ -78,6 +78,23 @@ TEST_F(MainWindowFixture, OpeningAPatientShowsItsNewestImage) {
     EXPECT_TRUE(Button(CImagerDlg::kIdClearImage)->isEnabled());
 }
 
+TEST_F(MainWindowFixture, StripRunsInNaturalOrderAndSelectsTheHighestNumber) {
+    QStringList names;
+    for (int i = 1; i <= 12; ++i)
+        names << QStringLiteral("Pat%1.bmp").arg(i);
+    names << "pat13.bmp"
+          << "Pat100.bmp"
+          << "Pat1000.bmp";
+    QStringList reversed(names.rbegin(), names.rend());
+    StartWithGuestImages(reversed);
+    QStringList strip;
+    for (int i = 0; i < window->Strip().GetThumbnailCount(); ++i)
+        strip << window->Strip().GetThumbnailInfo(i).caption;
+    EXPECT_EQ(strip, names);
+    EXPECT_EQ(SelectedIndex(), names.size() - 1);
+    EXPECT_EQ(window->View().FileName(), ImageRoot() + "/Guest/Pat1000.bmp");
+}
+
 TEST_F(MainWindowFixture, NextOnTheLastAndPreviousOnTheFirstDoNothing) {
     StartWithGuestImages({"Guest1.bmp", "Guest2.bmp", "Guest3.bmp"});
     window->OnCommand(CImagerDlg::kIdNext);

@@ -2,8 +2,10 @@
 #include "imager/ui/widgets/CThumbCheckBox.h"
 #include "imager/ui/widgets/CThumbNailControl.h"
 #include "imager/ui/widgets/CThumbnailButton.h"
+#include "imager/ui/widgets/ThumbnailPicture.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/SandboxDir.h"
+#include "tests/support/TestPictures.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -166,6 +168,34 @@ TEST_F(StripFixture, FileThatIsNoPictureGetsNoCell) {
     EXPECT_FALSE(strip.AddThumbnail(dir.File("notes.bmp")));
     EXPECT_FALSE(strip.AddThumbnail(dir.File("missing.bmp")));
     EXPECT_EQ(strip.GetThumbnailCount(), 0);
+}
+
+// The cell's picture is the working file its conversion wrote, scaled; the file holds the
+// picture as before, transparent parts black.
+TEST_F(StripFixture, CellPictureIsTheWorkingFileOfItsConversion) {
+    QByteArray raster(bitmap::kRasterBytes, '\0');
+    for (int i = 0; i < raster.size(); ++i)
+        raster[i] = char(i * 7 + i / bitmap::kRasterWidth);
+    ASSERT_TRUE(bitmap::WriteDeviceImageFile(dir.File("device.bmp"), raster));
+    QImage translucent(40, 30, QImage::Format_ARGB32);
+    for (int y = 0; y < translucent.height(); ++y)
+        for (int x = 0; x < translucent.width(); ++x)
+            translucent.setPixel(x, y, qRgba(x * 6, y * 8, 200, (x + y) * 4));
+    SavePicture(dir.File("translucent.png"), translucent);
+    SavePicture(dir.File("photo.jpg"), SolidPicture(50, 20, QColor(10, 120, 230)));
+
+    const QSize size(144, 108);
+    for (const char* name : {"device.bmp", "translucent.png", "photo.jpg"}) {
+        const QImage source(dir.File(name));
+        const QImage expected = source.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                    .convertToFormat(QImage::Format_BGR888)
+                                    .convertToFormat(QImage::Format_RGB32);
+        const QImage picture = LoadThumbnailPicture(dir.File(name), size);
+        const QImage working(bitmap::WorkingFilePath(), "BMP");
+        EXPECT_EQ(working.convertToFormat(QImage::Format_RGB32), expected) << name;
+        EXPECT_EQ(picture, expected.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+            << name;
+    }
 }
 
 TEST_F(StripFixture, CheckModeTicksEveryCell) {

@@ -4,6 +4,7 @@
 #include "imager/core/FileCopy.h"
 #include "imager/core/ImagerApp.h"
 #include "imager/core/MainWindowRules.h"
+#include "imager/core/NaturalOrder.h"
 #include "imager/core/PatientStore.h"
 #include "imager/core/SettingsStore.h"
 #include "imager/core/widgets/MainWindowDialogs.h"
@@ -310,8 +311,10 @@ bool CImagerDlg::LoadFolderThumbnails(const QString& folder) {
             return false;
         }
         m_strip->RemoveAllThumbnails();
-        const QFileInfoList entries = QDir(folder).entryInfoList(
-            QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+        QFileInfoList entries =
+            QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+        // The last cell, selected after the pass, is then the newest image.
+        SortNaturally(entries);
         for (const QFileInfo& entry : entries) {
             const QString name = entry.fileName();
             m_popup.SetLine(2, "Verifying " + name);
@@ -319,7 +322,8 @@ bool CImagerDlg::LoadFolderThumbnails(const QString& folder) {
                 continue;
             m_popup.SetLine(2, "Loading " + name);
             m_strip->AddThumbnail(entry.filePath());
-            m_strip->repaint();
+            // Drawn by the next pump, not once per cell.
+            m_strip->update();
             m_popup.Pump();
         }
         m_popup.SetLine(2, "Finished Loading Thumbs.");

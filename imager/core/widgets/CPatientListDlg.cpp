@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <algorithm>
 
 CPatientListDlg::CPatientListDlg(PatientStore& store, QWidget* parent)
     : QDialog(parent), m_store(store) {
@@ -28,12 +27,8 @@ CPatientListDlg::CPatientListDlg(PatientStore& store, QWidget* parent)
     connect(add, &QPushButton::clicked, this, &CPatientListDlg::OnAddPatientId);
     connect(remove, &QPushButton::clicked, this, &CPatientListDlg::OnRemovePatientId);
 
-    // The Directories list box keeps its entries sorted, ignoring case.
-    QStringList folders = m_store.ListPatientFolders();
-    std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-    m_directories->addItems(folders);
+    // The Directories list box keeps its entries sorted; the store lists them in that order.
+    m_directories->addItems(m_store.ListPatientFolders());
     SelectRow(*m_directories, m_directories->count() > 0 ? 0 : -1);
 }
 

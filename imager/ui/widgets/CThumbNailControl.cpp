@@ -58,7 +58,9 @@ bool CThumbNailControl::AddThumbnail(const QString& path) {
             &CThumbNailControl::ThumbnailRightClicked);
     thumbnail->show();
     m_thumbnails.append(thumbnail);
-    LayOut();
+    // The cells before it keep their places: a large patient is not moved cell by cell
+    // for every addition.
+    LayOut(GetThumbnailCount() - 1);
     UpdateScrollBars();
     return true;
 }
@@ -121,12 +123,12 @@ ThumbnailInfo CThumbNailControl::GetThumbnailInfo(int index) const {
     return thumbnail ? ThumbnailInfo{thumbnail->Caption(), thumbnail->Path()} : ThumbnailInfo{};
 }
 
-void CThumbNailControl::LayOut() {
+void CThumbNailControl::LayOut(int first) {
     const QPoint offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     const thumbgeom::Layout layout =
         thumbgeom::LayOut(GetThumbnailCount(), m_cell, viewport()->width(), offset);
     m_rowCount = layout.rowCount;
-    for (int i = 0; i < GetThumbnailCount(); ++i) {
+    for (int i = first; i < GetThumbnailCount(); ++i) {
         CThumbnailButton* thumbnail = m_thumbnails[i];
         thumbnail->move(layout.positions[i]);
         if (!m_checkMode)

@@ -57,7 +57,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void LayOut();
+    // Places the cells from `first` on; those before it stay where they are.
+    void LayOut(int first = 0);
     void UpdateScrollBars();
     void OnScrollAction(QScrollBar* bar, int action);
     void Discard(CThumbnailButton* thumbnail);

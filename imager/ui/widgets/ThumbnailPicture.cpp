@@ -4,10 +4,8 @@
 
 QImage LoadThumbnailPicture(const QString& path, QSize size) {
     CPictureConverter converter;
-    if (!converter.ConvertToWorkingFile(path) || converter.LastOutputPath().isEmpty())
+    if (!converter.ConvertToWorkingFile(path) || size.isEmpty())
         return {};
-    QImage picture(converter.LastOutputPath(), "BMP");
-    if (picture.isNull() || size.isEmpty())
-        return {};
-    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // What was just written, without reading the working file back.
+    return converter.LastPicture().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
