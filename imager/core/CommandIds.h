@@ -23,6 +23,8 @@ inline constexpr int WM_ON_DEVICE_CONNECTED = 2045;
 inline constexpr int WM_ON_SPEED_ACCEPTED = 2048;
 // Abort of a DICOM send's progress window; the device link never sees it.
 inline constexpr int WM_ON_DICOM_ABORT = 2050;
+// One more thumbnail of the open patient, made between the user's input.
+inline constexpr int WM_ON_FILL_THUMBNAILS = 2052;
 
 // The wParam that WM_ON_SHOW_SELECTED_IMAGE must carry to be acted on.
 inline constexpr int kShowSelectedImageParam = 2025;

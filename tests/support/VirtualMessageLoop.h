@@ -27,6 +27,8 @@ public:
 
     // Runs posted messages (including those posted while running) until none is left.
     void Drain();
+    // One turn of the loop: runs the messages posted so far; those they post wait.
+    void RunPosted();
     // Advances the clock by `ms`, firing due timers in time order and draining posted
     // messages after each firing.
     void Advance(qint64 ms);

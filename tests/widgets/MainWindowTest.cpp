@@ -340,3 +340,118 @@ TEST_F(MainWindowFixture, ConnectWithoutAnAddressAsksForOneAndConnects) {
     EXPECT_TRUE(Button(ids::kConnect)->isEnabled());
     EXPECT_EQ(window->StatusText(), "Connection Aborted...");
 }
+
+namespace {
+
+// A patient of 30 pictures opened while the loop has not run yet: only the cells the
+// strip shows have their pictures. Big5.bmp is no picture at all.
+struct LargePatientFixture : MainWindowFixture {
+    static constexpr int kCount = 30;
+    const QColor firstColour{40, 160, 90};
+
+    QString Folder() const { return ImageRoot() + "/Big"; }
+    QString Image(int number) const { return Folder() + QStringLiteral("/Big%1.bmp").arg(number); }
+
+    void OpenLargePatient() {
+        Start();
+        QDir().mkpath(Folder());
+        for (int i = kCount; i >= 1; --i)
+            WritePicture(Image(i));
+        SavePicture(Image(1), SolidPicture(32, 24, firstColour), "BMP");
+        WriteFileBytes(Image(5), "not a picture");
+        dialogs.selectedPatients.push_back("Big");
+        window->OnCommand(CImagerDlg::kIdOpen);
+    }
+
+    QStringList Captions() const {
+        QStringList captions;
+        for (int i = 0; i < window->Strip().GetThumbnailCount(); ++i)
+            captions << window->Strip().GetThumbnailInfo(i).caption;
+        return captions;
+    }
+    QStringList Names(int count, int skipped) const {
+        QStringList names;
+        for (int i = 1; i <= count; ++i)
+            if (i != skipped)
+                names << QStringLiteral("Big%1.bmp").arg(i);
+        return names;
+    }
+    bool HasPicture(int index) const { return window->Strip().GetThumbnail(index)->HasPicture(); }
+};
+
+} // namespace
+
+TEST_F(LargePatientFixture, OpensWithTheCellsInViewAndFillsTheRestInOrder) {
+    OpenLargePatient();
+    CThumbNailControl& strip = window->Strip();
+    ASSERT_EQ(strip.GetThumbnailCount(), kCount);
+    EXPECT_TRUE(HasPicture(kCount - 1));
+    EXPECT_TRUE(HasPicture(kCount - 3));
+    EXPECT_FALSE(HasPicture(0));
+    const int pending = strip.PendingCount();
+    EXPECT_GT(pending, kCount / 2);
+
+    // One turn of the loop shows the newest image and makes the first cell's picture,
+    // through the working file as every conversion.
+    loop.RunPosted();
+    EXPECT_EQ(SelectedIndex(), kCount - 1);
+    EXPECT_EQ(window->View().FileName(), Image(kCount));
+    EXPECT_EQ(strip.PendingCount(), pending - 1);
+    EXPECT_TRUE(HasPicture(0));
+    EXPECT_FALSE(HasPicture(1));
+    EXPECT_EQ(QImage(bitmap::WorkingFilePath(), "BMP").convertToFormat(QImage::Format_RGB32),
+              SolidPicture(32, 24, firstColour).convertToFormat(QImage::Format_RGB32));
+
+    // The file that is no picture loses its cell when its turn comes; the selection stays.
+    loop.Drain();
+    EXPECT_EQ(strip.PendingCount(), 0);
+    EXPECT_EQ(Captions(), Names(kCount, 5));
+    EXPECT_EQ(SelectedIndex(), kCount - 2);
+    EXPECT_EQ(window->SelectedThumbnail()->Path(), Image(kCount));
+}
+
+TEST_F(LargePatientFixture, DeletingACellNotYetDrawnRemovesJustThatImage) {
+    OpenLargePatient();
+    window->OnThumbnailClicked(window->Strip().GetThumbnail(3));
+    ASSERT_FALSE(HasPicture(3));
+    loop.RunPosted();
+    ASSERT_EQ(window->View().FileName(), Image(4));
+    boxes.Answer(MsgAnswer::Yes);
+    window->OnCommand(CImagerDlg::kIdDelete);
+    EXPECT_FALSE(QFile::exists(Image(4)));
+    loop.Drain();
+    QStringList expected = Names(kCount, 5);
+    expected.removeAll("Big4.bmp");
+    EXPECT_EQ(Captions(), expected);
+    EXPECT_EQ(SelectedIndex(), expected.size() - 1);
+    EXPECT_EQ(window->View().FileName(), Image(kCount));
+}
+
+// A download adds its image as the strip's last cell and selects it, filled or not.
+TEST_F(LargePatientFixture, ImageDownloadedWhileFillingIsAddedLastAndSelected) {
+    OpenLargePatient();
+    loop.RunPosted();
+    WritePicture(Image(kCount + 1));
+    window->AddThumbnail(Image(kCount + 1));
+    window->ScrollToEndAndNotify();
+    loop.RunPosted();
+    EXPECT_EQ(SelectedIndex(), kCount);
+    EXPECT_EQ(window->View().FileName(), Image(kCount + 1));
+    loop.Drain();
+    EXPECT_EQ(Captions(), Names(kCount + 1, 5));
+    EXPECT_EQ(window->SelectedThumbnail()->Path(), Image(kCount + 1));
+}
+
+TEST_F(LargePatientFixture, OpeningAnotherPatientWhileFillingShowsOnlyThatPatient) {
+    OpenLargePatient();
+    loop.RunPosted();
+    QDir().mkpath(ImageRoot() + "/Small");
+    for (const char* name : {"Small1.bmp", "Small2.bmp"})
+        WritePicture(ImageRoot() + "/Small/" + name);
+    dialogs.selectedPatients.push_back("Small");
+    window->OnCommand(CImagerDlg::kIdOpen);
+    loop.Drain();
+    EXPECT_EQ(Captions(), QStringList({"Small1.bmp", "Small2.bmp"}));
+    EXPECT_EQ(window->Strip().PendingCount(), 0);
+    EXPECT_EQ(SelectedIndex(), 1);
+}

@@ -301,3 +301,35 @@ TEST_F(StripFixture, CaptionIsCentredWithinSmallCells) {
     EXPECT_LT(right, cell.width() - 3);
     EXPECT_LE(std::abs(left - (cell.width() - 1 - right)), 4) << left << " " << right;
 }
+
+TEST_F(StripFixture, PendingCellsAreFilledInViewFirstThenInOrder) {
+    QStringList paths;
+    for (int i = 0; i < 12; ++i)
+        paths << WriteImage(QStringLiteral("img%1.bmp").arg(i));
+    strip.AddPendingThumbnails(paths);
+    ASSERT_EQ(strip.GetThumbnailCount(), 12);
+    EXPECT_EQ(strip.PendingCount(), 12);
+    EXPECT_EQ(PositionOf(11), QPoint(4, 4 + 11 * 148)) << "placed before any picture";
+
+    strip.ScrollToEnd();
+    strip.FillVisible();
+    const QRect view = strip.viewport()->rect();
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(strip.GetThumbnail(i)->HasPicture(),
+                  strip.GetThumbnail(i)->geometry().intersects(view))
+            << i;
+    const int pending = strip.PendingCount();
+
+    // Scrolled to the middle, the cells now in view come before the first one.
+    strip.verticalScrollBar()->setValue(5 * 148);
+    ASSERT_FALSE(strip.GetThumbnail(5)->HasPicture());
+    EXPECT_TRUE(strip.FillNext());
+    EXPECT_TRUE(strip.GetThumbnail(5)->HasPicture());
+    EXPECT_FALSE(strip.GetThumbnail(0)->HasPicture());
+    while (strip.FillNext()) {
+    }
+    EXPECT_EQ(strip.PendingCount(), 0);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_TRUE(strip.GetThumbnail(i)->HasPicture()) << i;
+    EXPECT_GT(pending, 0);
+}

@@ -315,17 +315,15 @@ bool CImagerDlg::LoadFolderThumbnails(const QString& folder) {
             QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
         // The last cell, selected after the pass, is then the newest image.
         SortNaturally(entries);
-        for (const QFileInfo& entry : entries) {
-            const QString name = entry.fileName();
-            m_popup.SetLine(2, "Verifying " + name);
-            if (!PatientStore::IsImageFile(name))
-                continue;
-            m_popup.SetLine(2, "Loading " + name);
-            m_strip->AddThumbnail(entry.filePath());
-            // Drawn by the next pump, not once per cell.
-            m_strip->update();
-            m_popup.Pump();
-        }
+        QStringList images;
+        for (const QFileInfo& entry : entries)
+            if (PatientStore::IsImageFile(entry.fileName()))
+                images << entry.filePath();
+        // Only what the strip shows is converted now; the rest follows between the
+        // user's input, so a patient of any size opens at once.
+        m_strip->AddPendingThumbnails(images);
+        m_strip->ScrollToEnd();
+        m_strip->FillVisible();
         m_popup.SetLine(2, "Finished Loading Thumbs.");
         m_status.PutText(kLoadingIdleText);
     }
@@ -334,7 +332,15 @@ bool CImagerDlg::LoadFolderThumbnails(const QString& folder) {
     m_selected = nullptr;
     m_strip->ScrollToEndAndNotify();
     m_strip->update();
+    ContinueFilling();
     return true;
+}
+
+void CImagerDlg::ContinueFilling() {
+    if (m_fillPosted || m_strip->PendingCount() == 0)
+        return;
+    m_fillPosted = true;
+    m_ports.loop.PostMessage(ids::WM_ON_FILL_THUMBNAILS, 0);
 }
 
 void CImagerDlg::OnThumbnailClicked(CThumbnailButton* cell) {
@@ -380,6 +386,11 @@ void CImagerDlg::ShowClosingNotice() {
 void CImagerDlg::OnMessage(int message, qintptr wparam) {
     if (message == ids::WM_ON_SHOW_SELECTED_IMAGE && wparam == ids::kShowSelectedImageParam)
         ShowSelectedImage();
+    if (message == ids::WM_ON_FILL_THUMBNAILS) {
+        m_fillPosted = false;
+        m_strip->FillNext();
+        ContinueFilling();
+    }
     if (message == ids::WM_ON_DICOM_ABORT) {
         m_dicomStop = true;
         m_popup.SetLine(2, "Stopping after this image...");

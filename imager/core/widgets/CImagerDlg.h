@@ -105,6 +105,8 @@ public:
     void EnableItem(int id, bool on) override;
     void ClearImage();
     bool LoadFolderThumbnails(const QString& folder);
+    // Keeps one fill message on its way while the strip has cells without pictures.
+    void ContinueFilling();
 
     // A thumbnail was clicked (or pressed by the program).
     void OnThumbnailClicked(CThumbnailButton* cell);
@@ -218,6 +220,7 @@ private:
     QString m_selectedPath;
     bool m_startupOk = false;
     bool m_startupOpen = false;
+    bool m_fillPosted = false;
     // Set by the progress window's Abort while a DICOM send runs; read by the sending
     // thread before each image.
     std::atomic<bool> m_dicomStop = false;

@@ -49,7 +49,29 @@ bool CThumbNailControl::AddThumbnail(const QString& path) {
     const QImage picture = LoadThumbnailPicture(path, thumbgeom::PictureSize(m_cell));
     if (picture.isNull())
         return false;
-    auto* thumbnail = new CThumbnailButton(path, picture, m_cell, viewport());
+    AppendCell(path)->SetPicture(picture);
+    // The cells before it keep their places: a large patient is not moved cell by cell
+    // for every addition.
+    LayOut(GetThumbnailCount() - 1);
+    UpdateScrollBars();
+    return true;
+}
+
+void CThumbNailControl::AddPendingThumbnails(const QStringList& paths) {
+    if (paths.isEmpty())
+        return;
+    viewport()->update();
+    const int first = GetThumbnailCount();
+    for (const QString& path : paths)
+        AppendCell(path);
+    m_pendingCount += static_cast<int>(paths.size());
+    LayOut(first);
+    UpdateScrollBars();
+}
+
+CThumbnailButton* CThumbNailControl::AppendCell(const QString& path) {
+    auto* thumbnail =
+        new CThumbnailButton(path, thumbgeom::PictureSize(m_cell), m_cell, viewport());
     thumbnail->SetIndex(GetThumbnailCount());
     thumbnail->SetNotify(m_notifyMode);
     connect(thumbnail, &CThumbnailButton::LeftClicked, this,
@@ -58,27 +80,78 @@ bool CThumbNailControl::AddThumbnail(const QString& path) {
             &CThumbNailControl::ThumbnailRightClicked);
     thumbnail->show();
     m_thumbnails.append(thumbnail);
-    // The cells before it keep their places: a large patient is not moved cell by cell
-    // for every addition.
-    LayOut(GetThumbnailCount() - 1);
-    UpdateScrollBars();
-    return true;
+    return thumbnail;
+}
+
+void CThumbNailControl::FillVisible() {
+    const QRect view = viewport()->rect();
+    // A dropped cell moves the ones after it up, so the scan starts again after each.
+    for (int i = 0; i < GetThumbnailCount();) {
+        CThumbnailButton* thumbnail = m_thumbnails[i];
+        const bool wanted = thumbnail->geometry().intersects(view) || i == GetThumbnailCount() - 1;
+        if (thumbnail->HasPicture() || !wanted) {
+            ++i;
+            continue;
+        }
+        const int count = GetThumbnailCount();
+        Fill(i);
+        if (GetThumbnailCount() != count)
+            i = 0;
+    }
+}
+
+bool CThumbNailControl::FillNext() {
+    if (m_pendingCount == 0)
+        return false;
+    const QRect view = viewport()->rect();
+    int first = -1;
+    for (int i = 0; i < GetThumbnailCount(); ++i) {
+        const CThumbnailButton* thumbnail = m_thumbnails[i];
+        if (thumbnail->HasPicture())
+            continue;
+        if (thumbnail->geometry().intersects(view)) {
+            first = i;
+            break;
+        }
+        if (first < 0)
+            first = i;
+    }
+    if (first >= 0)
+        Fill(first);
+    return m_pendingCount > 0;
+}
+
+void CThumbNailControl::Fill(int index) {
+    CThumbnailButton* thumbnail = m_thumbnails[index];
+    --m_pendingCount;
+    const QImage picture = LoadThumbnailPicture(thumbnail->Path(), thumbnail->PictureSize());
+    if (picture.isNull())
+        Drop(index);
+    else
+        thumbnail->SetPicture(picture);
 }
 
 void CThumbNailControl::RemoveAllThumbnails() {
     while (!m_thumbnails.isEmpty())
         Discard(m_thumbnails.takeLast());
+    m_pendingCount = 0;
 }
 
 void CThumbNailControl::RemoveThumbnail(int index) {
     if (index < 0 || index >= GetThumbnailCount())
         return;
+    if (!m_thumbnails[index]->HasPicture())
+        --m_pendingCount;
+    Drop(index);
+    ScrollToEndAndNotify();
+}
+
+void CThumbNailControl::Drop(int index) {
     Discard(m_thumbnails.takeAt(index));
     for (int i = index; i < GetThumbnailCount(); ++i)
         m_thumbnails[i]->SetIndex(i);
-    LayOut();
+    LayOut(index);
     UpdateScrollBars();
-    ScrollToEndAndNotify();
 }
 
 // A cell may be removed from inside its own click announcement, so it is hidden and
@@ -92,6 +165,12 @@ void CThumbNailControl::Discard(CThumbnailButton* thumbnail) {
 }
 
 void CThumbNailControl::ScrollToEndAndNotify() {
+    ScrollToEnd();
+    if (m_notifyMode && !m_thumbnails.isEmpty())
+        m_thumbnails.last()->AnnounceLeftClick();
+}
+
+void CThumbNailControl::ScrollToEnd() {
     QScrollBar* bar = verticalScrollBar();
     if (m_thumbnails.isEmpty()) {
         bar->setValue(0);
@@ -99,8 +178,6 @@ void CThumbNailControl::ScrollToEndAndNotify() {
     }
     bar->setValue(thumbgeom::EndPosition(GetThumbnailCount(), m_cell.height()));
     LayOut();
-    if (m_notifyMode)
-        m_thumbnails.last()->AnnounceLeftClick();
 }
 
 CThumbnailButton* CThumbNailControl::GetThumbnail(int index) const {

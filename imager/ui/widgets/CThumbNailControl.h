@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class CThumbnailButton;
 class QScrollBar;
@@ -14,6 +15,8 @@ struct ThumbnailInfo {
 
 // A scrolling grid of thumbnails with their file names, in the order they were added.
 // In check mode each cell carries a tick box; in notify mode clicks are announced.
+// Cells may be added before their pictures are made (a large patient opens at once) and
+// filled later, those in view first; a file that then cannot be converted loses its cell.
 class CThumbNailControl : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -27,12 +30,21 @@ public:
 
     // Adds the picture file at the end; false (and no cell) when it cannot be converted.
     bool AddThumbnail(const QString& path);
+    // Adds cells for the files at the end, without pictures yet.
+    void AddPendingThumbnails(const QStringList& paths);
+    // Fills the cells in view and the last cell, the one a batch end announces.
+    void FillVisible();
+    // Fills one cell, the first in view if any, else the first in the strip's order;
+    // true while cells without pictures remain.
+    bool FillNext();
+    int PendingCount() const { return m_pendingCount; }
     void RemoveAllThumbnails();
     // Removes one cell, renumbers the rest and runs ScrollToEndAndNotify.
     void RemoveThumbnail(int index);
     // Run after a batch of additions or removals: scrolls to the end and, in notify
     // mode, announces the last cell as if it had been clicked.
     void ScrollToEndAndNotify();
+    void ScrollToEnd();
 
     CThumbnailButton* GetThumbnail(int index) const;
     int GetThumbnailCount() const { return static_cast<int>(m_thumbnails.size()); }
@@ -61,12 +73,18 @@ private:
     void LayOut(int first = 0);
     void UpdateScrollBars();
     void OnScrollAction(QScrollBar* bar, int action);
+    CThumbnailButton* AppendCell(const QString& path);
+    // Converts the cell's file; a file that cannot be converted loses its cell.
+    void Fill(int index);
+    // Removes one cell and renumbers the rest, nothing announced.
+    void Drop(int index);
     void Discard(CThumbnailButton* thumbnail);
 
     QList<CThumbnailButton*> m_thumbnails;
     QSize m_cell{0, 0};
     int m_columnCount = 0;
     int m_rowCount = 0;
+    int m_pendingCount = 0;
     bool m_checkMode = false;
     bool m_notifyMode = true;
 };

@@ -18,6 +18,7 @@ const QColor kIdleFill(230, 230, 230);
 const QColor kHoverFrame(10, 35, 105);
 const QColor kIdleFrame(33, 33, 33);
 const QColor kHoverText(0, 0, 255);
+const QColor kPendingPicture(200, 200, 200);
 
 QFont CaptionFont() {
     QFont font(QStringLiteral("MS Serif"));
@@ -27,10 +28,10 @@ QFont CaptionFont() {
 
 } // namespace
 
-CThumbnailButton::CThumbnailButton(const QString& path, const QImage& picture, QSize cell,
+CThumbnailButton::CThumbnailButton(const QString& path, QSize pictureSize, QSize cell,
                                    QWidget* parent)
     : QWidget(parent), m_path(path), m_caption(QFileInfo(path).fileName()),
-      m_picture(QPixmap::fromImage(picture)) {
+      m_pictureSize(pictureSize) {
     setGeometry(0, 0, cell.width(), cell.height());
     setMouseTracking(true);
     setToolTip(path);
@@ -39,6 +40,11 @@ CThumbnailButton::CThumbnailButton(const QString& path, const QImage& picture, Q
 
 CThumbnailButton::~CThumbnailButton() {
     delete m_checkBox.data();
+}
+
+void CThumbnailButton::SetPicture(const QImage& picture) {
+    m_picture = picture.allGray() ? picture.convertToFormat(QImage::Format_Grayscale8) : picture;
+    update();
 }
 
 void CThumbnailButton::SetSelected(bool selected) {
@@ -81,10 +87,13 @@ void CThumbnailButton::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(m_hover ? kHoverFrame : kIdleFrame, 2));
     painter.drawPolygon(QPolygon({{0, 0}, {w - 1, 0}, {w - 1, h - 1}, {0, h - 1}}));
 
-    const int pictureX = (w - m_picture.width()) / 2;
-    const int pictureY = (h - m_picture.height()) / 4;
+    const int pictureX = (w - m_pictureSize.width()) / 2;
+    const int pictureY = (h - m_pictureSize.height()) / 4;
     if (!m_picture.isNull())
-        painter.drawPixmap(pictureX, pictureY, m_picture);
+        painter.drawImage(pictureX, pictureY, m_picture);
+    else
+        painter.fillRect(pictureX, pictureY, m_pictureSize.width(), m_pictureSize.height(),
+                         kPendingPicture);
 
     const QString text = thumbgeom::PaintedCaption(m_caption);
     painter.setFont(CaptionFont());
@@ -93,7 +102,7 @@ void CThumbnailButton::paintEvent(QPaintEvent*) {
     // that stands in for it is wider than its average character suggests, so length times
     // average width would push the caption off the cell's right edge.
     const int textWidth = metrics.horizontalAdvance(text);
-    const QRect textRect(std::max(2, (w - textWidth) / 2), pictureY + m_picture.height() + 2,
+    const QRect textRect(std::max(2, (w - textWidth) / 2), pictureY + m_pictureSize.height() + 2,
                          textWidth, metrics.height());
     const QColor textColour = m_selected ? Qt::white : m_hover ? kHoverText : Qt::black;
     painter.fillRect(textRect, fill);

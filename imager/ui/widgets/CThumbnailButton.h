@@ -3,23 +3,27 @@
 #include "imager/ui/widgets/CThumbCheckBox.h"
 
 #include <QImage>
-#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
 // One cell of the thumbnail strip: the scaled picture, the file name below it, a raised
-// look while the pointer is over it and a pressed look while a button is down.
+// look while the pointer is over it and a pressed look while a button is down. A cell
+// made before its picture shows an empty picture area until SetPicture.
 class CThumbnailButton : public QWidget {
     Q_OBJECT
 public:
-    // `picture` is already scaled to the picture size; `cell` is the strip's cell size.
-    CThumbnailButton(const QString& path, const QImage& picture, QSize cell,
-                     QWidget* parent = nullptr);
+    // `pictureSize` is the size every picture of the strip is scaled to; `cell` is the
+    // strip's cell size.
+    CThumbnailButton(const QString& path, QSize pictureSize, QSize cell, QWidget* parent = nullptr);
     ~CThumbnailButton() override;
 
     const QString& Path() const { return m_path; }
     const QString& Caption() const { return m_caption; }
-    QSize PictureSize() const { return m_picture.size(); }
+    QSize PictureSize() const { return m_pictureSize; }
+    bool HasPicture() const { return !m_picture.isNull(); }
+    // `picture` is already scaled to the picture size. A grey picture is kept with one
+    // byte per pixel: a patient of thousands of images keeps thousands of them.
+    void SetPicture(const QImage& picture);
 
     int Index() const { return m_index; }
     void SetIndex(int index) { m_index = index; }
@@ -60,7 +64,8 @@ private:
 
     QString m_path;
     QString m_caption;
-    QPixmap m_picture;
+    QSize m_pictureSize;
+    QImage m_picture;
     int m_index = 0;
     bool m_hover = false;
     bool m_pressed = false;
