@@ -1,6 +1,7 @@
 // Filling the thumbnail strip with 200 device image files, against decoding and scaling
 // the same files straight with QImage. The strip goes through the working file for every
 // picture, so some overhead is expected; the ratio shows how much.
+#include "bench/RatioReporter.h"
 #include "imager/ui/BitmapFiles.h"
 #include "imager/ui/widgets/CThumbNailControl.h"
 
@@ -10,9 +11,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -80,24 +78,6 @@ BENCHMARK(BM_FillStrip)
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
 
-// Keeps each benchmark's time per iteration so the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            m_times[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-        ConsoleReporter::ReportRuns(runs);
-    }
-    // Wall and CPU time per iteration; zeros when the benchmark did not run.
-    std::pair<double, double> Times(const std::string& name) const {
-        auto it = m_times.find(name);
-        return it == m_times.end() ? std::pair<double, double>{} : it->second;
-    }
-
-private:
-    std::map<std::string, std::pair<double, double>> m_times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -112,21 +92,11 @@ int main(int argc, char** argv) {
     QDir(sandbox.path()).mkpath("images");
     g_files = WriteDeviceImages(sandbox.path() + "/images");
 
-    // The repetitions of both run interleaved, so that both meet the same load of a shared
-    // machine; a flag given on the command line still wins.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int argCount = static_cast<int>(args.size());
-    benchmark::Initialize(&argCount, args.data());
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto [baseWall, baseCpu] =
-        reporter.Times("BM_DecodeAndScale/iterations:5/repeats:5_median");
-    const auto [stripWall, stripCpu] = reporter.Times("BM_FillStrip/iterations:5/repeats:5_median");
-    if (baseWall > 0 && baseCpu > 0)
-        std::printf("strip / direct decode and scale (medians): %.2f wall, %.2f cpu\n",
-                    stripWall / baseWall, stripCpu / baseCpu);
+    RunInterleaved(argc, argv, reporter);
+    reporter.PrintRatio("strip / direct decode and scale (medians)",
+                        "BM_FillStrip/iterations:5/repeats:5_median",
+                        "BM_DecodeAndScale/iterations:5/repeats:5_median");
     benchmark::Shutdown();
     return 0;
 }

@@ -49,9 +49,3 @@ void SortNaturally(QStringList& names) {
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return CompareNaturally(a, b) < 0; });
 }
-
-void SortNaturally(QFileInfoList& entries) {
-    std::sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
-        return CompareNaturally(a.fileName(), b.fileName()) < 0;
-    });
-}

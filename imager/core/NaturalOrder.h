@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFileInfoList>
 #include <QStringList>
 #include <QStringView>
 
@@ -9,5 +8,3 @@
 // Names equal in this order ("Pat01", "pat1") fall back to plain text, so the order is total.
 int CompareNaturally(QStringView a, QStringView b);
 void SortNaturally(QStringList& names);
-// Sorted by file name.
-void SortNaturally(QFileInfoList& entries);

@@ -4,6 +4,7 @@
 #include "imager/core/NaturalOrder.h"
 #include "imager/core/PatientStore.h"
 #include "imager/ui/BitmapFiles.h"
+#include "platform/FolderFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,18 +68,19 @@ int UsbBackup::ImportDriveImages(const QString& driveRoot) {
     QString folder;
     int imported = 0;
     QByteArray raster(bitmap::kRasterBytes, '\0');
-    QFileInfoList entries =
-        QDir(driveRoot).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
-    SortNaturally(entries);
-    for (const QFileInfo& entry : entries) {
-        if (!bitmap::IsDeviceImageFile(entry.filePath()))
+    QStringList names = platform::FileNames(driveRoot);
+    SortNaturally(names);
+    const QDir drive(driveRoot);
+    for (const QString& name : names) {
+        const QString path = drive.filePath(name);
+        if (!bitmap::IsDeviceImageFile(path))
             continue;
-        m_view.SetStatus(entry.fileName());
-        if (!ReadRaster(entry.filePath(), raster))
+        m_view.SetStatus(name);
+        if (!ReadRaster(path, raster))
             continue;
         if (folder.isEmpty())
             folder = NewImportFolder();
-        const QString copy = folder + QLatin1Char('/') + entry.fileName();
+        const QString copy = folder + QLatin1Char('/') + name;
         if (!folder.isEmpty() && bitmap::WriteDeviceImageFile(copy, raster)) {
             m_temporaryCopies.insert(copy);
             m_view.AddThumbnail(copy);

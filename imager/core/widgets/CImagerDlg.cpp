@@ -20,6 +20,7 @@
 #include "imager/ui/widgets/CIndicatorLamp.h"
 #include "imager/ui/widgets/CThumbNailControl.h"
 #include "imager/ui/widgets/CThumbnailButton.h"
+#include "platform/FolderFiles.h"
 #include "resources/Resources.h"
 #include "widgets/DialogUnits.h"
 
@@ -304,6 +305,7 @@ bool CImagerDlg::LoadFolderThumbnails(const QString& folder) {
         m_popup.Refresh();
         m_popup.Pump();
     }
+    QStringList images;
     {
         WaitCursor wait;
         if (folder.isEmpty()) {
@@ -311,24 +313,27 @@ bool CImagerDlg::LoadFolderThumbnails(const QString& folder) {
             return false;
         }
         m_strip->RemoveAllThumbnails();
-        QFileInfoList entries =
-            QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+        QStringList names = platform::FileNames(folder);
         // The last cell, selected after the pass, is then the newest image.
-        SortNaturally(entries);
-        QStringList images;
-        for (const QFileInfo& entry : entries)
-            if (PatientStore::IsImageFile(entry.fileName()))
-                images << entry.filePath();
-        // Only what the strip shows is converted now; the rest follows between the
-        // user's input, so a patient of any size opens at once.
-        m_strip->AddPendingThumbnails(images);
-        m_strip->ScrollToEnd();
-        m_strip->FillVisible();
+        SortNaturally(names);
+        const QDir dir(folder);
+        for (const QString& name : names)
+            if (PatientStore::IsImageFile(name))
+                images << dir.filePath(name);
         m_popup.SetLine(2, "Finished Loading Thumbs.");
         m_status.PutText(kLoadingIdleText);
     }
     m_ports.loop.Sleep(15);
     m_popup.Close();
+    {
+        // Made once the window is enabled again: enabling it visits every cell. Only what
+        // the strip shows is converted now; the rest follows between the user's input,
+        // so a patient of any size opens at once.
+        WaitCursor wait;
+        m_strip->AddPendingThumbnails(images);
+        m_strip->ScrollToEnd();
+        m_strip->FillVisible();
+    }
     m_selected = nullptr;
     m_strip->ScrollToEndAndNotify();
     m_strip->update();

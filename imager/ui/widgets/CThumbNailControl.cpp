@@ -78,7 +78,7 @@ CThumbnailButton* CThumbNailControl::AppendCell(const QString& path) {
             &CThumbNailControl::ThumbnailLeftClicked);
     connect(thumbnail, &CThumbnailButton::RightClicked, this,
             &CThumbNailControl::ThumbnailRightClicked);
-    thumbnail->show();
+    // Shown by LayOut once it is in view.
     m_thumbnails.append(thumbnail);
     return thumbnail;
 }
@@ -205,18 +205,25 @@ void CThumbNailControl::LayOut(int first) {
     const thumbgeom::Layout layout =
         thumbgeom::LayOut(GetThumbnailCount(), m_cell, viewport()->width(), offset);
     m_rowCount = layout.rowCount;
+    const QRect view = viewport()->rect();
     for (int i = first; i < GetThumbnailCount(); ++i) {
         CThumbnailButton* thumbnail = m_thumbnails[i];
+        // Only the cells in view are shown: showing, moving and hiding thousands of
+        // widgets nobody sees would make a large patient slow to open and to scroll.
+        const bool inView = QRect(layout.positions[i], m_cell).intersects(view);
         thumbnail->move(layout.positions[i]);
+        if (thumbnail->isHidden() == inView)
+            thumbnail->setVisible(inView);
         if (!m_checkMode)
             continue;
         CThumbCheckBox* checkBox = thumbnail->CheckBox();
         if (!checkBox) {
             checkBox = new CThumbCheckBox(thumbnail->Caption(), viewport());
             thumbnail->AttachCheckBox(checkBox);
-            checkBox->show();
         }
         checkBox->move(layout.positions[i] + thumbgeom::kCheckBoxOffset);
+        if (checkBox->isHidden() == inView)
+            checkBox->setVisible(inView);
         checkBox->raise();
     }
 }
