@@ -20,12 +20,18 @@ public:
         auto it = m_times.find(name);
         return it == m_times.end() ? std::pair<double, double>{} : it->second;
     }
-    // Prints "label: W wall, C cpu" for the first run over the second, when both ran.
-    void PrintRatio(const char* label, const std::string& run, const std::string& base) const {
+    // Prints "label: W wall, C cpu" for the first run over the second, when both ran; the
+    // CPU ratio only where the work ran in this process.
+    void PrintRatio(const char* label, const std::string& run, const std::string& base,
+                    bool withCpu = true) const {
         const auto [runWall, runCpu] = Times(run);
         const auto [baseWall, baseCpu] = Times(base);
-        if (baseWall > 0 && baseCpu > 0)
-            std::printf("%s: %.2f wall, %.2f cpu\n", label, runWall / baseWall, runCpu / baseCpu);
+        if (baseWall <= 0 || baseCpu <= 0)
+            return;
+        std::printf("%s: %.2f wall", label, runWall / baseWall);
+        if (withCpu)
+            std::printf(", %.2f cpu", runCpu / baseCpu);
+        std::printf("\n");
     }
 
 private:
