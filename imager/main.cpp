@@ -8,26 +8,10 @@
 #include "platform/qt/QtMessageLoop.h"
 #include "resources/Resources.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/EndOnFirstPaint.h"
 
 #include <QApplication>
 #include <QScreen>
-#include <QTimer>
-#include <unistd.h>
-
-namespace {
-
-// For the start-up benchmark (ORVAN_QUIT_WHEN_SHOWN set): the process ends as soon as the
-// main window has been drawn once, whatever dialog start-up opens on top of it.
-class EndOnFirstPaint : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            QTimer::singleShot(0, [] { ::_exit(0); });
-        return false;
-    }
-};
-
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
@@ -50,6 +34,7 @@ int main(int argc, char** argv) {
         CImagerDlg window(
             {loop, boxes, dialogs, settings, [] { return std::make_unique<QtDeviceSocket>(); }},
             app);
+        // The start-up benchmark ends the program once its window is up.
         EndOnFirstPaint endOnFirstPaint;
         if (qEnvironmentVariableIsSet("ORVAN_QUIT_WHEN_SHOWN"))
             window.installEventFilter(&endOnFirstPaint);

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
+#include <QPixmap>
 
 namespace resources {
 
@@ -17,8 +19,14 @@ QByteArray BitmapResource(int id) {
 QIcon IconResource(int id) {
     QIcon icon;
     const QDir folder(kRoot + QStringLiteral("/icon"));
-    for (const QString& name : folder.entryList({QStringLiteral("%1-*.png").arg(id)}, QDir::Files))
-        icon.addFile(folder.filePath(name));
+    // Read as what they are: an icon told only a file name would have every picture
+    // format's plug-in loaded to recognise it.
+    for (const QString& name :
+         folder.entryList({QStringLiteral("%1-*.png").arg(id)}, QDir::Files)) {
+        QImageReader reader(folder.filePath(name), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     return icon;
 }
 

@@ -278,8 +278,15 @@ bool CPictureConverter::ConvertToWorkingFile(const QString& sourcePath, const QS
     // for ever.
     if (!QFileInfo(sourcePath).isFile())
         return false;
-    QImageReader reader(sourcePath);
-    reader.setDecideFormatFromContent(true);
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    // A bitmap, as every device image is, goes straight to the built-in reader; anything
+    // else is recognised by its content, which loads every picture format's plug-in.
+    const bool bitmap = source.peek(2) == "BM";
+    QImageReader reader(&source, bitmap ? QByteArray("bmp") : QByteArray());
+    reader.setAutoDetectImageFormat(!bitmap);
+    reader.setDecideFormatFromContent(!bitmap);
     reader.setAutoTransform(false);
     const QImage decoded = reader.read();
     if (decoded.isNull() || decoded.width() > bitmap::kMaxSide ||

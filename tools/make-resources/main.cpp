@@ -128,6 +128,35 @@ QImage DrawProgramIcon(int size) {
     return image;
 }
 
+// The patient chooser's icon: a closed folder with a patient's card in front.
+QImage DrawPatientFolderIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    p.setPen(QPen(QColor(120, 90, 20), 1));
+    p.setBrush(QColor(240, 200, 90));
+    QPainterPath folder;
+    folder.moveTo(2, 7);
+    folder.lineTo(12, 7);
+    folder.lineTo(14, 10);
+    folder.lineTo(30, 10);
+    folder.lineTo(30, 28);
+    folder.lineTo(2, 28);
+    folder.closeSubpath();
+    p.drawPath(folder);
+    p.setBrush(QColor(250, 250, 245));
+    p.setPen(QPen(QColor(90, 90, 90), 1));
+    p.drawRect(QRectF(9, 14, 16, 11));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(60, 90, 150));
+    p.drawEllipse(QRectF(11, 16, 5, 5));
+    p.drawRect(QRectF(18, 17, 5, 1.5));
+    p.drawRect(QRectF(18, 20, 5, 1.5));
+    return image;
+}
+
 // A deep blue fall with the program icon large in its upper left corner.
 QImage DrawSetupBackdrop() {
     QImage image(640, 480, QImage::Format_RGB32);
@@ -262,6 +291,7 @@ int main(int argc, char** argv) {
         WriteFile(out.filePath("bitmap/225"), BitmapResourceBytes(DrawTestPattern())) &&
         WriteFile(out.filePath("icon/128-32.png"), ImageBytes(DrawProgramIcon(32), "PNG")) &&
         WriteFile(out.filePath("icon/128-48.png"), ImageBytes(DrawProgramIcon(48), "PNG")) &&
+        WriteFile(out.filePath("icon/212-32.png"), ImageBytes(DrawPatientFolderIcon(32), "PNG")) &&
         WriteFile(out.filePath("package/Setup.bmp"), ImageBytes(DrawSetupBackdrop(), "BMP")) &&
         WriteFile(out.filePath("package/Setup.avi"), SetupAnimationBytes());
     if (!ok) {

@@ -5,6 +5,7 @@
 #include "imager/core/widgets/CNewPatientDlg.h"
 #include "imager/core/widgets/CPatientListDlg.h"
 #include "imager/core/widgets/ListBoxSearch.h"
+#include "resources/Resources.h"
 #include "widgets/DialogUnits.h"
 
 #include <QCheckBox>
@@ -28,7 +29,7 @@ CSelectPatientDlg::CSelectPatientDlg(PatientStore& store, SettingsStore& setting
     m_list = dlu::Place(new QListWidget(this), kIdList, 0, 0, 161, 150);
     auto* icon = dlu::Place(new QLabel(this), 184, 10, 21, 20);
     icon->setObjectName(QStringLiteral("icon_%1").arg(kIconResource));
-    icon->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(32, 32));
+    icon->setPixmap(resources::IconResource(kIconResource).pixmap(32, 32));
     m_listBackup = dlu::Place(new QCheckBox("List Backup", this), kIdListBackup, 168, 42, 55, 10);
     dlu::AddOkButton(this, "Select", 170, 66, 50, 14);
     m_cancel = dlu::AddCancelButton(this, "Cancel", 170, 86, 50, 14);
