@@ -1,56 +1,59 @@
-// Two workstations on one image root: two main windows, each with its own controller,
-// download into the same patient at the same time.
+// Two workstations on one image root: two programs, each in a process of its own with its
+// own controller and settings, download into the same patient at the same time.
 #include "tests/e2e/SimWindowFixture.h"
+#include "tests/support/ProcessOutput.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
+#include <cstdio>
 
 namespace {
 
-class SharedRootSim : public SimWindowFixture {
-protected:
-    // A second window over the same settings store and image root, with a controller of
-    // its own.
-    void StartSecond(const QStringList& simArguments) {
-        secondSim = std::make_unique<SimProcess>(simArguments);
-        ASSERT_TRUE(secondSim->Started()) << secondSim->Error().toStdString();
-        dialogs.selectedPatients.push_back("Anna");
-        second = std::make_unique<CImagerDlg>(
-            CImagerDlg::Ports{secondLoop, boxes, dialogs, settings,
-                              [] { return std::make_unique<QtDeviceSocket>(); }},
-            *app);
-        second->Startup();
-        qputenv("ORVAN_DEVICE_PORT", QByteArray::number(secondSim->Port()));
-        second->OnCommand(ids::kConnect);
-        ASSERT_TRUE(WaitFor([&] { return second->StatusText().startsWith("Model ("); }));
-    }
-    bool Idle(CImagerDlg& window) const {
-        return window.Link().CurrentOperation() == DeviceLink::Operation::Idle &&
-               window.Link().PendingCommand() == DeviceLink::Pending::None;
-    }
+constexpr const char* kProgramVariable = "ORVAN_WORKSTATION_PROGRAM";
+constexpr const char* kBuffersVariable = "ORVAN_WORKSTATION_BUFFERS";
+constexpr const char* kGoVariable = "ORVAN_WORKSTATION_GO";
 
-    // Each program has its own timers and messages.
-    UnpacedMessageLoop secondLoop;
-    std::unique_ptr<SimProcess> secondSim;
-    std::unique_ptr<CImagerDlg> second;
-};
+class SharedRootSim : public SimWindowFixture {};
 
-TEST_F(SharedRootSim, TwoDownloadsIntoOnePatientKeepEveryImage) {
-    Start();
-    WriteCounter("4");
-    ASSERT_NO_FATAL_FAILURE(StartSecond({"--split", "500"}));
+// Starts one workstation: this test executable running the workstation test below.
+std::unique_ptr<QProcess> StartWorkstation(const QString& program, const QString& buffers,
+                                           const QString& goFile) {
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kProgramVariable, program);
+    environment.insert(kBuffersVariable, buffers);
+    environment.insert(kGoVariable, goFile);
+    process->setProcessEnvironment(environment);
+    process->start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_filter=SharedRootSim.DISABLED_Workstation", "--gtest_also_run_disabled_tests"});
+    return process;
+}
+
+TEST_F(SharedRootSim, TwoProgramsDownloadingIntoOnePatientKeepEveryImage) {
+    const QString program = SandboxFile("shared/program");
+    const QString patient = program + "/OrvanImages/Anna";
+    ASSERT_TRUE(QDir().mkpath(patient));
     // Both read counter 4 and would number their images 5, 6 and 7.
-    dialogs.downloads.push_back(MainWindowDialogs::DownloadChoice{1, 3, PatientFolder()});
-    dialogs.downloads.push_back(MainWindowDialogs::DownloadChoice{4, 6, PatientFolder()});
-    window->OnCommand(ids::kDownload);
-    second->OnCommand(ids::kDownload);
-    ASSERT_TRUE(WaitFor([&] { return Idle(*window) && Idle(*second); }))
-        << sim->Log().toStdString() << secondSim->Log().toStdString();
+    WriteFileBytes(patient + "/Annaset", "4");
+    const QString go = SandboxFile("go");
+    std::unique_ptr<QProcess> first = StartWorkstation(program, "0-2", go);
+    std::unique_ptr<QProcess> second = StartWorkstation(program, "3-5", go);
+    // Both connected before either starts, so that the downloads really overlap.
+    ASSERT_TRUE(WaitForOutput(*first, "ready\n")) << first->readAll().toStdString();
+    ASSERT_TRUE(WaitForOutput(*second, "ready\n")) << second->readAll().toStdString();
+    WriteFileBytes(go, "");
+    for (QProcess* workstation : {first.get(), second.get()}) {
+        ASSERT_TRUE(workstation->waitForFinished(60000));
+        EXPECT_EQ(workstation->exitCode(), 0) << workstation->readAll().toStdString();
+    }
 
     // Six whole images, each one of the six buffers, none lost to the other's numbers.
     QList<QByteArray> expected;
     for (int buffer = 0; buffer < 6; ++buffer)
         expected << ExpectedFile(buffer);
-    const QFileInfoList files = QDir(PatientFolder()).entryInfoList({"Anna*.bmp"}, QDir::Files);
+    const QFileInfoList files = QDir(patient).entryInfoList({"Anna*.bmp"}, QDir::Files);
     ASSERT_EQ(files.size(), 6);
     for (const QFileInfo& file : files) {
         const qsizetype found = expected.indexOf(ReadFileBytes(file.filePath()));
@@ -58,8 +61,24 @@ TEST_F(SharedRootSim, TwoDownloadsIntoOnePatientKeepEveryImage) {
         expected.removeAt(found);
     }
     for (int number = 5; number <= 10; ++number)
-        EXPECT_TRUE(QFile::exists(PatientFile(QStringLiteral("Anna%1.bmp").arg(number))));
-    EXPECT_EQ(ReadFileBytes(PatientFile("Annaset")), "10");
+        EXPECT_TRUE(QFile::exists(patient + QStringLiteral("/Anna%1.bmp").arg(number)));
+    EXPECT_EQ(ReadFileBytes(patient + "/Annaset"), "10");
+}
+
+// Run only as one workstation of the test above: connects to a controller of its own,
+// says "ready", waits for the go file and downloads its buffers into the shared patient.
+TEST_F(SharedRootSim, DISABLED_Workstation) {
+    programFolder = qEnvironmentVariable(kProgramVariable);
+    const QStringList buffers = qEnvironmentVariable(kBuffersVariable).split('-');
+    const QString go = qEnvironmentVariable(kGoVariable);
+    ASSERT_FALSE(programFolder.isEmpty());
+    ASSERT_EQ(buffers.size(), 2);
+    ASSERT_NO_FATAL_FAILURE(Start({"--split", "500"}));
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(go); }));
+    Download(buffers[0].toInt(), buffers[1].toInt());
+    ASSERT_TRUE(WaitForIdle()) << sim->Log().toStdString();
 }
 
 } // namespace

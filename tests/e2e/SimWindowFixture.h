@@ -76,7 +76,8 @@ protected:
         settings.WriteText(SettingsStore::kIpAddress, "127.0.0.1");
 
         app = std::make_unique<CImagerApp>(settings, boxes);
-        ASSERT_TRUE(app->Start(m_sandbox.File("program/Orvan-Rivuze"), QSize(1280, 1024)));
+        const QString folder = programFolder.isEmpty() ? m_sandbox.File("program") : programFolder;
+        ASSERT_TRUE(app->Start(folder + "/Orvan-Rivuze", QSize(1280, 1024)));
         dialogs.selectedPatients.push_back("Anna");
         window = std::make_unique<CImagerDlg>(
             CImagerDlg::Ports{loop, boxes, dialogs, settings,
@@ -149,6 +150,8 @@ protected:
     }
     QString SandboxFile(const QString& name) const { return m_sandbox.File(name); }
 
+    // The program's folder, where its image root lies; one of the test's own when empty.
+    QString programFolder;
     UnpacedMessageLoop loop;
     ScriptedMessageBoxes boxes;
     ScriptedMainWindowDialogs dialogs;

@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include "tests/support/FileBytes.h"
+#include "tests/support/ProcessOutput.h"
 #include "tests/support/SandboxDir.h"
 
 #include <QCoreApplication>
@@ -19,16 +20,6 @@ constexpr const char* kKey = "Software\\Kestrano\\ORVANIMAGER\\Settings";
 constexpr int kWritesPerWriter = 12;
 // Tells a child test process which folder to write to (its own environment is sandboxed).
 constexpr const char* kChildFolderVariable = "ORVAN_TEST_REGISTRY_CHILD_DIR";
-
-bool WaitForOutput(QProcess& process, const QByteArray& text) {
-    QByteArray output;
-    while (!output.contains(text)) {
-        if (!process.waitForReadyRead(30000))
-            return false;
-        output += process.readAllStandardOutput();
-    }
-    return true;
-}
 
 // Counts the warnings Qt reports while it lives.
 class WarningCounter {
