@@ -255,6 +255,20 @@ bool WriteResourceBitmapFile(int resourceId, const QString& path) {
 }
 
 QByteArray ResampleToDeviceRaster(const WorkingPicture& picture) {
+    // A picture of the raster's own size stays as it is: its red channel, taken straight
+    // from the working file's rows (both are stored bottom row first).
+    const qint64 stride = RowStride24(kRasterWidth);
+    if (picture.IsPresent() && picture.Width() == kRasterWidth &&
+        picture.Height() == kRasterHeight && picture.pixels.size() >= stride * kRasterHeight) {
+        QByteArray raster(kRasterBytes, '\0');
+        char* out = raster.data();
+        for (int y = 0; y < kRasterHeight; ++y) {
+            const char* row = picture.pixels.constData() + y * stride;
+            for (int x = 0; x < kRasterWidth; ++x)
+                *out++ = row[3 * x + 2];
+        }
+        return raster;
+    }
     const QImage image = PictureImage(picture);
     if (image.isNull())
         return {};

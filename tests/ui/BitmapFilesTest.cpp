@@ -417,6 +417,20 @@ TEST_F(Resample, TopLeftPixelLandsInTheLastRasterRowAsItsRedComponent) {
     }
 }
 
+// A picture of the raster's size is not resampled at all: every raster byte is the red of
+// its pixel, the bottom row first.
+TEST_F(Resample, PictureOfTheRasterSizeKeepsEveryRedValue) {
+    QImage image(768, 576, QImage::Format_RGB32);
+    for (int y = 0; y < 576; ++y)
+        for (int x = 0; x < 768; ++x)
+            image.setPixel(x, y, qRgb((x * 7 + y * 3) & 0xff, x & 0xff, y & 0xff));
+    const QByteArray raster = RasterOf(image);
+    ASSERT_EQ(raster.size(), bitmap::kRasterBytes);
+    for (int y = 0; y < 576; ++y)
+        for (int x = 0; x < 768; ++x)
+            ASSERT_EQ(At(raster, 575 - y, x), (x * 7 + y * 3) & 0xff) << x << "," << y;
+}
+
 TEST_F(Resample, WholePictureIsStretchedIgnoringAspect) {
     // 40 x 10: top half white, bottom half black, left quarter red over both.
     QImage image = SolidPicture(40, 10, Qt::black);
