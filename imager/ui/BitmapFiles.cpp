@@ -226,21 +226,25 @@ QImage PictureImage(const WorkingPicture& picture) {
     return bottomUp.mirrored(false, true);
 }
 
+bool ParseWorkingFile(const QByteArray& bytes, WorkingPicture& out) {
+    if (!IsWellFormedWorkingFile(bytes))
+        return false;
+    const QByteArray info = bytes.mid(kFileHeaderSize, kInfoHeaderSize);
+    out.infoHeader = info;
+    out.pixels = bytes.mid(kHeadersSize, RowStride24(GetI32(info, 4)) * GetI32(info, 8));
+    return true;
+}
+
 bool ReadWorkingFile(const QString& path, WorkingPicture& out, platform::MessageBoxes& boxes) {
     QFile file(path);
     QByteArray bytes;
     if (!path.isEmpty() && file.open(QIODevice::ReadOnly))
         bytes = file.readAll();
-    if (!IsWellFormedWorkingFile(bytes)) {
-        boxes.Show(QStringLiteral("Cannot read from the specified file."),
-                   QStringLiteral("Error..."), platform::MsgIcon::Information,
-                   platform::MsgButtons::Ok);
-        return false;
-    }
-    const QByteArray info = bytes.mid(kFileHeaderSize, kInfoHeaderSize);
-    out.infoHeader = info;
-    out.pixels = bytes.mid(kHeadersSize, RowStride24(GetI32(info, 4)) * GetI32(info, 8));
-    return true;
+    if (ParseWorkingFile(bytes, out))
+        return true;
+    boxes.Show(QStringLiteral("Cannot read from the specified file."), QStringLiteral("Error..."),
+               platform::MsgIcon::Information, platform::MsgButtons::Ok);
+    return false;
 }
 
 bool WriteResourceBitmapFile(int resourceId, const QString& path) {
@@ -251,7 +255,9 @@ bool WriteResourceBitmapFile(int resourceId, const QString& path) {
         return false;
     const quint32 fileSize =
         quint32(GetI32(resource, 4)) * quint32(GetI32(resource, 8)) * 3 + kHeadersSize;
-    return WriteWholeFile(path, FileHeader(fileSize, kHeadersSize) + resource);
+    // Made afresh at every start: a cut file is made again, and waiting for the disk would
+    // delay every start.
+    return WriteScratchFile(path, FileHeader(fileSize, kHeadersSize) + resource);
 }
 
 QByteArray ResampleToDeviceRaster(const WorkingPicture& picture) {
@@ -308,9 +314,11 @@ bool CPictureConverter::ConvertToWorkingFile(const QString& sourcePath, const QS
         return false;
     const QString target = outputPath.isEmpty() ? bitmap::WorkingFilePath() : outputPath;
     QImage picture = bitmap::ToOpaque(decoded);
-    if (!bitmap::WriteScratchFile(target, bitmap::WorkingFileBytes(picture)))
+    const QByteArray& bytes = bitmap::WorkingFileBytes(picture);
+    if (!bitmap::WriteScratchFile(target, bytes))
         return false;
     m_lastOutputPath = target;
     m_lastPicture = std::move(picture);
+    m_lastBytes = bytes;
     return true;
 }

@@ -44,6 +44,8 @@ struct WorkingPicture {
 // The picture top row first, for drawing; null when no picture is present.
 QImage PictureImage(const WorkingPicture& picture);
 
+// Takes a working file's content apart; false (and `out` untouched) unless well formed.
+bool ParseWorkingFile(const QByteArray& bytes, WorkingPicture& out);
 // Reads a working file; on failure shows "Cannot read from the specified file." /
 // "Error..." through `boxes` and leaves `out` untouched.
 bool ReadWorkingFile(const QString& path, WorkingPicture& out, platform::MessageBoxes& boxes);
@@ -68,8 +70,12 @@ public:
     // The picture the last conversion wrote, as reading its working file back would give
     // it (RGB32); null before any conversion.
     const QImage& LastPicture() const { return m_lastPicture; }
+    // The bytes the last conversion wrote, as reading its working file back would give
+    // them; empty before any conversion.
+    const QByteArray& LastBytes() const { return m_lastBytes; }
 
 private:
     QString m_lastOutputPath;
     QImage m_lastPicture;
+    QByteArray m_lastBytes;
 };

@@ -21,9 +21,12 @@ void PictureHolder::ClearPicture() {
 
 bool PictureHolder::ReadPicture(const QString& path) {
     m_fileName = path;
-    // The converter leaves its output path empty when it could not decode the file; the
-    // reader then reports the failure.
+    // What the conversion wrote is taken without reading the file back. The converter
+    // leaves its output path empty when it could not decode the file; the reader then
+    // reports the failure.
     CPictureConverter converter;
-    converter.ConvertToWorkingFile(path);
+    if (converter.ConvertToWorkingFile(path) &&
+        bitmap::ParseWorkingFile(converter.LastBytes(), m_picture))
+        return true;
     return bitmap::ReadWorkingFile(converter.LastOutputPath(), m_picture, m_boxes);
 }

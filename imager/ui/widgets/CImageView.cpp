@@ -37,7 +37,8 @@ void CImageView::ClearPicture() {
 }
 
 void CImageView::TakePicture() {
-    m_picture = bitmap::PictureImage(m_holder.Picture());
+    // In the screen's own format once, not converted again at every paint.
+    m_picture = bitmap::PictureImage(m_holder.Picture()).convertToFormat(QImage::Format_RGB32);
     m_scaled = QImage();
 }
 
