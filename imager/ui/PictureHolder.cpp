@@ -10,7 +10,10 @@ int PictureHolder::LoadPictureFile(const QString& path) {
 bool PictureHolder::LoadDeviceRaster(const QString& path) {
     if (!ReadPicture(path))
         return false;
-    m_deviceRaster = bitmap::ResampleToDeviceRaster(m_picture);
+    // Resampled when an upload first asks for it: the test image is loaded at every
+    // start, and most starts never send it.
+    m_rasterSource = m_picture;
+    m_deviceRaster.clear();
     return true;
 }
 
@@ -29,4 +32,10 @@ bool PictureHolder::ReadPicture(const QString& path) {
         bitmap::ParseWorkingFile(converter.LastBytes(), m_picture))
         return true;
     return bitmap::ReadWorkingFile(converter.LastOutputPath(), m_picture, m_boxes);
+}
+
+const QByteArray& PictureHolder::DeviceRaster() const {
+    if (m_deviceRaster.isEmpty())
+        m_deviceRaster = bitmap::ResampleToDeviceRaster(m_rasterSource);
+    return m_deviceRaster;
 }

@@ -24,8 +24,8 @@ public:
     const bitmap::WorkingPicture& Picture() const { return m_picture; }
     // The file asked for last (kept even when it could not be read); empty when cleared.
     const QString& FileName() const { return m_fileName; }
-    // 442,368 bytes, bottom row first.
-    const QByteArray& DeviceRaster() const { return m_deviceRaster; }
+    // 442,368 bytes, bottom row first: all 0 until a device raster was loaded.
+    const QByteArray& DeviceRaster() const;
 
 private:
     bool ReadPicture(const QString& path);
@@ -33,5 +33,7 @@ private:
     platform::MessageBoxes& m_boxes;
     bitmap::WorkingPicture m_picture;
     QString m_fileName;
-    QByteArray m_deviceRaster;
+    // The picture of the last LoadDeviceRaster, and its raster once made.
+    bitmap::WorkingPicture m_rasterSource;
+    mutable QByteArray m_deviceRaster;
 };
