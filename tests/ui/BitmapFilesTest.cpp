@@ -5,11 +5,13 @@
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestPictures.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QtEndian>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -443,6 +445,45 @@ TEST_F(Resample, WholePictureIsStretchedIgnoringAspect) {
     EXPECT_EQ(At(raster, 575, 400), 255); // top row
     EXPECT_EQ(At(raster, 100, 767), 0);
     EXPECT_EQ(At(raster, 500, 767), 255);
+}
+
+// The raster an upload sends is pinned byte for byte (its SHA-256), for pictures larger,
+// smaller and of the raster's own size: a change of the scaling's input format or path
+// changes what the controller receives.
+TEST(ResamplePinned, RasterBytesStayTheSame) {
+    const struct {
+        QSize size;
+        const char* sha256;
+    } cases[] = {
+        {{720, 576}, "744245dbd8b976cb93244df54b42369bade42a5df6c9301f06f809ee87c5aa2b"},
+        {{40, 10}, "0cf99c55a99ded1220ab9f39a4a80379a3156c7345edf6e1b926dec6a4a57079"},
+        {{1000, 700}, "2f70879384c0ddf761f55ee8a395171b576935f0f68aac2592dbc15f51af590f"},
+        {{768, 576}, "608e1ef0a3b3d40547d2d53ba19295899eb0c7b88c25dab14cff0df0a6e6af55"},
+    };
+    for (const auto& c : cases) {
+        bitmap::WorkingPicture picture;
+        picture.infoHeader = QByteArray(40, '\0');
+        const auto put = [&](int offset, qint32 value) {
+            std::memcpy(picture.infoHeader.data() + offset, &value, 4);
+        };
+        put(0, 40);
+        put(4, c.size.width());
+        put(8, c.size.height());
+        picture.infoHeader[12] = 1;
+        picture.infoHeader[14] = 24;
+        const qint64 stride = (c.size.width() * 3 + 3) / 4 * 4;
+        picture.pixels.resize(stride * c.size.height());
+        quint32 state = 12345;
+        for (char& byte : picture.pixels) {
+            state = state * 1103515245u + 12345u;
+            byte = char(state >> 24);
+        }
+        const QByteArray raster = bitmap::ResampleToDeviceRaster(picture);
+        EXPECT_EQ(
+            QCryptographicHash::hash(raster, QCryptographicHash::Sha256).toHex().toStdString(),
+            c.sha256)
+            << c.size.width() << "x" << c.size.height();
+    }
 }
 
 TEST(ResampleEmpty, NoPictureGivesNoRaster) {
