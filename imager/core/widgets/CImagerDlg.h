@@ -105,8 +105,6 @@ public:
     void EnableItem(int id, bool on) override;
     void ClearImage();
     bool LoadFolderThumbnails(const QString& folder);
-    // Keeps one fill message on its way while the strip has cells without pictures.
-    void ContinueFilling();
 
     // A thumbnail was clicked (or pressed by the program).
     void OnThumbnailClicked(CThumbnailButton* cell);
@@ -177,6 +175,8 @@ private:
     void SetCurrentPatient(const QString& id);
     void ShowClosingNotice();
     void ShowSelectedImage();
+    // Keeps one fill message on its way while the strip has cells without pictures.
+    void ContinueFilling();
 
     void OnNewPatient();
     void OnSelectPatient();

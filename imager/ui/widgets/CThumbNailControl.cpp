@@ -84,41 +84,38 @@ CThumbnailButton* CThumbNailControl::AppendCell(const QString& path) {
 }
 
 void CThumbNailControl::FillVisible() {
-    const QRect view = viewport()->rect();
-    // A dropped cell moves the ones after it up, so the scan starts again after each.
-    for (int i = 0; i < GetThumbnailCount();) {
-        CThumbnailButton* thumbnail = m_thumbnails[i];
-        const bool wanted = thumbnail->geometry().intersects(view) || i == GetThumbnailCount() - 1;
-        if (thumbnail->HasPicture() || !wanted) {
-            ++i;
-            continue;
-        }
-        const int count = GetThumbnailCount();
-        Fill(i);
-        if (GetThumbnailCount() != count)
-            i = 0;
+    // A cell that cannot be converted is dropped and moves the ones after it up, so each
+    // turn looks again.
+    for (;;) {
+        int index = FirstPendingInView();
+        if (index < 0 && !m_thumbnails.isEmpty() && !m_thumbnails.last()->HasPicture())
+            index = GetThumbnailCount() - 1;
+        if (index < 0)
+            return;
+        Fill(index);
     }
 }
 
 bool CThumbNailControl::FillNext() {
     if (m_pendingCount == 0)
         return false;
+    int index = FirstPendingInView();
+    for (int i = 0; index < 0 && i < GetThumbnailCount(); ++i)
+        if (!m_thumbnails[i]->HasPicture())
+            index = i;
+    if (index >= 0)
+        Fill(index);
+    return m_pendingCount > 0;
+}
+
+int CThumbNailControl::FirstPendingInView() const {
     const QRect view = viewport()->rect();
-    int first = -1;
     for (int i = 0; i < GetThumbnailCount(); ++i) {
         const CThumbnailButton* thumbnail = m_thumbnails[i];
-        if (thumbnail->HasPicture())
-            continue;
-        if (thumbnail->geometry().intersects(view)) {
-            first = i;
-            break;
-        }
-        if (first < 0)
-            first = i;
+        if (!thumbnail->HasPicture() && thumbnail->geometry().intersects(view))
+            return i;
     }
-    if (first >= 0)
-        Fill(first);
-    return m_pendingCount > 0;
+    return -1;
 }
 
 void CThumbNailControl::Fill(int index) {

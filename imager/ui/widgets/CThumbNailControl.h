@@ -74,6 +74,8 @@ private:
     void UpdateScrollBars();
     void OnScrollAction(QScrollBar* bar, int action);
     CThumbnailButton* AppendCell(const QString& path);
+    // The first cell without its picture that the strip shows; -1 when none.
+    int FirstPendingInView() const;
     // Converts the cell's file; a file that cannot be converted loses its cell.
     void Fill(int index);
     // Removes one cell and renumbers the rest, nothing announced.
