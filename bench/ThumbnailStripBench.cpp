@@ -65,17 +65,20 @@ void BM_FillStrip(benchmark::State& state) {
 }
 
 // Medians of several runs: on a shared machine one run of each is easily caught by a
-// burst of other work.
+// burst of other work. Qt converts and scales large pictures on its pool threads, so the
+// CPU time is the whole process's.
 constexpr int kRepetitions = 5;
 BENCHMARK(BM_DecodeAndScale)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(kRepetitions)
+    ->MeasureProcessCPUTime()
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_FillStrip)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(kRepetitions)
+    ->MeasureProcessCPUTime()
     ->ReportAggregatesOnly(true);
 
 } // namespace
@@ -95,8 +98,8 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     RunInterleaved(argc, argv, reporter);
     reporter.PrintRatio("strip / direct decode and scale (medians)",
-                        "BM_FillStrip/iterations:5/repeats:5_median",
-                        "BM_DecodeAndScale/iterations:5/repeats:5_median");
+                        "BM_FillStrip/iterations:5/repeats:5/process_time_median",
+                        "BM_DecodeAndScale/iterations:5/repeats:5/process_time_median");
     benchmark::Shutdown();
     return 0;
 }

@@ -107,13 +107,22 @@ void ClearBorder(QByteArray& raster) {
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "RGB32 pixels are copied as bytes");
 
-// The bytes of a working file for an RGB32 `image`: bottom-up BGR rows padded to 4 bytes.
-// Every conversion of the strip goes through here, so the buffer is kept for the next one
-// (per thread: pictures are also converted off the UI thread).
-const QByteArray& WorkingFileBytes(const QImage& image) {
+// One row of RGB32 pixels as the file's BGR bytes. An RGB32 pixel lies in memory as B, G,
+// R, 0xff: its first three bytes are the file's. Four are copied at a time; the next pixel
+// overwrites the fourth.
+void PackBgrRow(const QRgb* pixels, int width, char* out) {
+    for (int x = 0; x < width - 1; ++x)
+        std::memcpy(out + 3 * x, pixels + x, 4);
+    std::memcpy(out + 3 * (width - 1), pixels + width - 1, 3);
+}
+
+// The bytes of a working file for a picture of `width` x `height`: `packRow(y, out)` puts
+// row y (top row 0) at `out` as BGR; the rows are stored bottom-up, padded with zeros to
+// 4 bytes. Every conversion of the strip goes through here, so the buffer is kept for the
+// next one (per thread: pictures are also converted off the UI thread).
+template <typename PackRow>
+const QByteArray& WorkingFileBytes(int width, int height, PackRow&& packRow) {
     thread_local QByteArray bytes;
-    const int width = image.width();
-    const int height = image.height();
     const qint64 stride = RowStride24(width);
     const quint32 imageSize = quint32(stride * height);
     // A huge picture's buffer is not held on to for the small ones after it.
@@ -123,14 +132,10 @@ const QByteArray& WorkingFileBytes(const QImage& image) {
     bytes.replace(0, kHeadersSize,
                   FileHeader(kHeadersSize + imageSize, kHeadersSize) +
                       InfoHeader(width, height, 24, imageSize));
-    char* out = bytes.data() + kHeadersSize;
-    for (int y = height - 1; y >= 0; --y, out += stride) {
-        const uchar* line = image.constScanLine(y);
-        // An RGB32 pixel lies in memory as B, G, R, 0xff: its first three bytes are the
-        // file's. Four are copied at a time; the next pixel overwrites the fourth.
-        for (int x = 0; x < width - 1; ++x)
-            std::memcpy(out + 3 * x, line + 4 * x, 4);
-        std::memcpy(out + 3 * (width - 1), line + 4 * (width - 1), 3);
+    char* const pixels = bytes.data() + kHeadersSize;
+    for (int y = 0; y < height; ++y) {
+        char* out = pixels + (height - 1 - y) * stride;
+        packRow(y, out);
         std::fill(out + 3 * qint64(width), out + stride, '\0');
     }
     return bytes;
@@ -144,6 +149,41 @@ QImage ToOpaque(const QImage& decoded) {
     return decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied)
         .convertToFormat(QImage::Format_BGR888)
         .convertToFormat(QImage::Format_RGB32);
+}
+
+// An opaque picture with a full palette: every device image is one.
+bool IsOpaqueFullPalette(const QImage& image) {
+    return image.format() == QImage::Format_Indexed8 && image.colorCount() == 256 &&
+           !image.hasAlphaChannel();
+}
+
+// Where the picture's RGB32 form will be: a device image's is filled while its working
+// file is packed, anything else is converted here. Null when there is no memory for it.
+QImage OpaqueTarget(const QImage& decoded) {
+    if (IsOpaqueFullPalette(decoded))
+        return QImage(decoded.size(), QImage::Format_RGB32);
+    return ToOpaque(decoded);
+}
+
+// The working file's bytes for `decoded`, with `picture` from OpaqueTarget(). A device image
+// is converted and packed in one pass, each row while it is still in the cache; the
+// result is the same as converting first.
+const QByteArray& PackWorkingFile(const QImage& decoded, QImage& picture) {
+    const int width = picture.width();
+    if (!IsOpaqueFullPalette(decoded))
+        return WorkingFileBytes(width, picture.height(), [&](int y, char* out) {
+            PackBgrRow(reinterpret_cast<const QRgb*>(picture.constScanLine(y)), width, out);
+        });
+    QRgb table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = decoded.color(i) | 0xff000000u;
+    return WorkingFileBytes(width, picture.height(), [&](int y, char* out) {
+        const uchar* indexes = decoded.constScanLine(y);
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = table[indexes[x]];
+        PackBgrRow(row, width, out);
+    });
 }
 
 bool IsWellFormedWorkingFile(const QByteArray& file) {
@@ -313,8 +353,10 @@ bool CPictureConverter::ConvertToWorkingFile(const QString& sourcePath, const QS
         decoded.height() > bitmap::kMaxSide)
         return false;
     const QString target = outputPath.isEmpty() ? bitmap::WorkingFilePath() : outputPath;
-    QImage picture = bitmap::ToOpaque(decoded);
-    const QByteArray& bytes = bitmap::WorkingFileBytes(picture);
+    QImage picture = bitmap::OpaqueTarget(decoded);
+    if (picture.isNull())
+        return false;
+    const QByteArray& bytes = bitmap::PackWorkingFile(decoded, picture);
     if (!bitmap::WriteScratchFile(target, bytes))
         return false;
     m_lastOutputPath = target;

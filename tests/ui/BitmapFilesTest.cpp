@@ -289,6 +289,52 @@ TEST(WorkingFile, FailedConversionKeepsTheLastOutputPath) {
     EXPECT_FALSE(QFileInfo::exists(dir.File("second.bmp")));
 }
 
+// Indexed pictures (every device image among them) are converted and packed in one pass;
+// the file and the picture must be what converting with Qt first gives.
+TEST(WorkingFile, IndexedPicturesComeOutAsTheirColours) {
+    SandboxDir dir;
+    QByteArray raster(bitmap::kRasterBytes, '\0');
+    for (int i = 0; i < raster.size(); ++i)
+        raster[i] = char(i * 37 / 5);
+    ASSERT_TRUE(bitmap::WriteDeviceImageFile(dir.File("device.bmp"), raster));
+
+    // Full palettes of colours, and a short one, at widths that need padding.
+    const auto indexed = [](int width, int height, int colours) {
+        QImage image(width, height, QImage::Format_Indexed8);
+        image.setColorCount(colours);
+        for (int i = 0; i < colours; ++i)
+            image.setColor(i, qRgb(i * 7 % 256, 255 - i, i * 3 % 256));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                image.scanLine(y)[x] = uchar((x * 5 + y * 11) % colours);
+        return image;
+    };
+    const QString files[] = {dir.File("device.bmp"),
+                             SavePicture(dir.File("colours.bmp"), indexed(5, 3, 256), "BMP"),
+                             SavePicture(dir.File("wide.bmp"), indexed(770, 4, 256), "BMP"),
+                             SavePicture(dir.File("short.bmp"), indexed(7, 2, 16), "BMP")};
+    for (const QString& file : files) {
+        const QImage expected = QImage(file).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(expected.isNull()) << file.toStdString();
+        const int stride = (expected.width() * 3 + 3) / 4 * 4;
+        QByteArray rows(stride * expected.height(), '\0');
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x) {
+                const QRgb pixel = expected.pixel(x, y);
+                char* out = rows.data() + (expected.height() - 1 - y) * stride + 3 * x;
+                out[0] = char(qBlue(pixel));
+                out[1] = char(qGreen(pixel));
+                out[2] = char(qRed(pixel));
+            }
+        CPictureConverter converter;
+        ASSERT_TRUE(converter.ConvertToWorkingFile(file, dir.File("work.bmp")));
+        const QByteArray written = ReadFileBytes(dir.File("work.bmp"));
+        EXPECT_TRUE(written.mid(54) == rows) << file.toStdString();
+        EXPECT_EQ(converter.LastBytes(), written) << file.toStdString();
+        EXPECT_EQ(converter.LastPicture(), expected) << file.toStdString();
+    }
+}
+
 TEST(WorkingFile, ReadBackGivesHeaderAndPixels) {
     SandboxDir dir;
     const QString source =
