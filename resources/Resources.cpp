@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPixmap>
+#include <QResource>
 
 namespace resources {
 
@@ -12,8 +13,14 @@ const QString kRoot = QStringLiteral(":/orvan");
 } // namespace
 
 QByteArray BitmapResource(int id) {
-    QFile file(QStringLiteral("%1/bitmap/%2").arg(kRoot).arg(id));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QResource resource(QStringLiteral("%1/bitmap/%2").arg(kRoot).arg(id));
+    if (!resource.isValid())
+        return {};
+    // Stored unpacked, the bytes are used where they lie in the program.
+    if (resource.compressionAlgorithm() == QResource::NoCompression)
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                       resource.size());
+    return resource.uncompressedData();
 }
 
 QIcon IconResource(int id) {

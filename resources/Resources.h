@@ -9,7 +9,7 @@ namespace resources {
 constexpr int kProgramIcon = 128;
 
 // A bitmap resource as the program holds it: a 40-byte info header followed by the
-// pixel rows. Empty when there is no such resource.
+// pixel rows, not copied. Empty when there is no such resource.
 QByteArray BitmapResource(int id);
 
 // An icon resource in every size it was drawn in. Null when there is no such resource.

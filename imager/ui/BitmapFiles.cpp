@@ -10,6 +10,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 namespace bitmap {
 
@@ -80,13 +81,18 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes) {
 // The working file is scratch that every conversion rewrites. It is overwritten in place
 // and then cut to length: saving through a new file, or truncating to zero first, makes
 // the file system wait for the disk on every conversion. A failed write leaves no part.
-bool WriteScratchFile(const QString& path, const QByteArray& bytes) {
+bool WriteScratchFile(const QString& path, std::initializer_list<QByteArrayView> parts) {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         return false;
+    qint64 size = 0;
+    bool written = true;
+    for (const QByteArrayView part : parts) {
+        written = written && file.write(part.data(), part.size()) == part.size();
+        size += part.size();
+    }
     // Cut only when the old content was longer: the strip's pictures mostly share a size.
-    if (file.write(bytes) == bytes.size() && file.flush() &&
-        (file.size() == bytes.size() || file.resize(bytes.size())))
+    if (written && file.flush() && (file.size() == size || file.resize(size)))
         return true;
     file.close();
     file.remove();
@@ -297,7 +303,7 @@ bool WriteResourceBitmapFile(int resourceId, const QString& path) {
         quint32(GetI32(resource, 4)) * quint32(GetI32(resource, 8)) * 3 + kHeadersSize;
     // Made afresh at every start: a cut file is made again, and waiting for the disk would
     // delay every start.
-    return WriteScratchFile(path, FileHeader(fileSize, kHeadersSize) + resource);
+    return WriteScratchFile(path, {FileHeader(fileSize, kHeadersSize), resource});
 }
 
 QByteArray ResampleToDeviceRaster(const WorkingPicture& picture) {
@@ -357,7 +363,7 @@ bool CPictureConverter::ConvertToWorkingFile(const QString& sourcePath, const QS
     if (picture.isNull())
         return false;
     const QByteArray& bytes = bitmap::PackWorkingFile(decoded, picture);
-    if (!bitmap::WriteScratchFile(target, bytes))
+    if (!bitmap::WriteScratchFile(target, {bytes}))
         return false;
     m_lastOutputPath = target;
     m_lastPicture = std::move(picture);

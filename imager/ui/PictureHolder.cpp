@@ -19,6 +19,7 @@ bool PictureHolder::LoadDeviceRaster(const QString& path) {
 
 void PictureHolder::ClearPicture() {
     m_picture = {};
+    m_image = QImage();
     m_fileName.clear();
 }
 
@@ -29,9 +30,14 @@ bool PictureHolder::ReadPicture(const QString& path) {
     // reports the failure.
     CPictureConverter converter;
     if (converter.ConvertToWorkingFile(path) &&
-        bitmap::ParseWorkingFile(converter.LastBytes(), m_picture))
+        bitmap::ParseWorkingFile(converter.LastBytes(), m_picture)) {
+        m_image = converter.LastPicture();
         return true;
-    return bitmap::ReadWorkingFile(converter.LastOutputPath(), m_picture, m_boxes);
+    }
+    if (!bitmap::ReadWorkingFile(converter.LastOutputPath(), m_picture, m_boxes))
+        return false;
+    m_image = bitmap::PictureImage(m_picture).convertToFormat(QImage::Format_RGB32);
+    return true;
 }
 
 const QByteArray& PictureHolder::DeviceRaster() const {

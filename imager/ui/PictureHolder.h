@@ -4,6 +4,7 @@
 #include "platform/MessageBoxes.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 // What the image view holds: the picture the user chose (read back from the working
@@ -22,6 +23,8 @@ public:
 
     bool IsPresent() const { return m_picture.IsPresent(); }
     const bitmap::WorkingPicture& Picture() const { return m_picture; }
+    // The same picture top row first, as RGB32 for drawing; null when none is held.
+    const QImage& Image() const { return m_image; }
     // The file asked for last (kept even when it could not be read); empty when cleared.
     const QString& FileName() const { return m_fileName; }
     // 442,368 bytes, bottom row first: all 0 until a device raster was loaded.
@@ -32,6 +35,7 @@ private:
 
     platform::MessageBoxes& m_boxes;
     bitmap::WorkingPicture m_picture;
+    QImage m_image;
     QString m_fileName;
     // The picture of the last LoadDeviceRaster, and its raster once made.
     bitmap::WorkingPicture m_rasterSource;

@@ -39,6 +39,10 @@ TEST_F(PictureHolderTest, LoadKeepsThePictureAndTheChosenPath) {
     EXPECT_TRUE(m_holder.IsPresent());
     EXPECT_EQ(m_holder.FileName(), path);
     EXPECT_EQ(m_holder.Picture().Width(), 10);
+    // What is drawn is what the working file holds.
+    EXPECT_EQ(m_holder.Image(),
+              bitmap::PictureImage(m_holder.Picture()).convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(m_holder.Image().pixel(9, 5), qRgb(255, 0, 0));
     EXPECT_TRUE(m_boxes.Shown().isEmpty());
 }
 
@@ -49,6 +53,7 @@ TEST_F(PictureHolderTest, FailedLoadReportsFailureAndKeepsTheEarlierPicture) {
     EXPECT_EQ(m_boxes.LastText(), "Cannot read from the specified file.");
     EXPECT_TRUE(m_holder.IsPresent());
     EXPECT_EQ(m_holder.Picture().Width(), 10);
+    EXPECT_EQ(m_holder.Image().size(), QSize(10, 6));
     EXPECT_EQ(m_holder.FileName(), bad);
 }
 
@@ -83,5 +88,6 @@ TEST_F(PictureHolderTest, ClearForgetsPictureAndName) {
     ASSERT_EQ(m_holder.LoadPictureFile(Picture("a.png", 4, 4, Qt::blue)), 1);
     m_holder.ClearPicture();
     EXPECT_FALSE(m_holder.IsPresent());
+    EXPECT_TRUE(m_holder.Image().isNull());
     EXPECT_TRUE(m_holder.FileName().isEmpty());
 }

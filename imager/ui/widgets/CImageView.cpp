@@ -37,8 +37,8 @@ void CImageView::ClearPicture() {
 }
 
 void CImageView::TakePicture() {
-    // In the screen's own format once, not converted again at every paint.
-    m_picture = bitmap::PictureImage(m_holder.Picture()).convertToFormat(QImage::Format_RGB32);
+    // In the screen's own format, not converted again at every paint.
+    m_picture = m_holder.Image();
     m_scaled = QImage();
 }
 
