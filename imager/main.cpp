@@ -9,12 +9,14 @@
 #include "resources/Resources.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/EndOnFirstPaint.h"
+#include "widgets/FontWarmUp.h"
 
 #include <QApplication>
 #include <QScreen>
 
 int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
+    const FontWarmUp fontWarmUp;
     QApplication::setFont(dlu::DialogFont());
     QApplication::setWindowIcon(resources::IconResource(resources::kProgramIcon));
 

@@ -1,14 +1,24 @@
 #include "imager/ui/PictureHolder.h"
 
+PictureHolder::Conversion PictureHolder::Convert(const QString& path) {
+    Conversion conversion{path, {}, false};
+    conversion.converted = conversion.converter.ConvertToWorkingFile(path);
+    return conversion;
+}
+
 PictureHolder::PictureHolder(platform::MessageBoxes& boxes)
     : m_boxes(boxes), m_deviceRaster(bitmap::kRasterBytes, '\0') {}
 
 int PictureHolder::LoadPictureFile(const QString& path) {
-    return ReadPicture(path) ? 1 : -1;
+    return TakeConversion(Convert(path)) ? 1 : -1;
 }
 
 bool PictureHolder::LoadDeviceRaster(const QString& path) {
-    if (!ReadPicture(path))
+    return TakeDeviceRaster(Convert(path));
+}
+
+bool PictureHolder::TakeDeviceRaster(const Conversion& conversion) {
+    if (!TakeConversion(conversion))
         return false;
     // Resampled when an upload first asks for it: the test image is loaded at every
     // start, and most starts never send it.
@@ -23,14 +33,13 @@ void PictureHolder::ClearPicture() {
     m_fileName.clear();
 }
 
-bool PictureHolder::ReadPicture(const QString& path) {
-    m_fileName = path;
+bool PictureHolder::TakeConversion(const Conversion& conversion) {
+    m_fileName = conversion.path;
     // What the conversion wrote is taken without reading the file back. The converter
     // leaves its output path empty when it could not decode the file; the reader then
     // reports the failure.
-    CPictureConverter converter;
-    if (converter.ConvertToWorkingFile(path) &&
-        bitmap::ParseWorkingFile(converter.LastBytes(), m_picture)) {
+    const CPictureConverter& converter = conversion.converter;
+    if (conversion.converted && bitmap::ParseWorkingFile(converter.LastBytes(), m_picture)) {
         m_image = converter.LastPicture();
         return true;
     }

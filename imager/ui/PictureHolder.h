@@ -11,6 +11,15 @@
 // file), the path it came from, and the device raster an upload sends.
 class PictureHolder {
 public:
+    // A picture file converted into the working file, on any thread; taken in by the
+    // holder on its own.
+    struct Conversion {
+        QString path;
+        CPictureConverter converter;
+        bool converted = false;
+    };
+    static Conversion Convert(const QString& path);
+
     explicit PictureHolder(platform::MessageBoxes& boxes);
 
     // 1 when the file was read and is now the picture, -1 when not; a picture held from
@@ -19,6 +28,8 @@ public:
     // Reads the file and resamples it into the device raster. On failure the raster and
     // the picture held from before stay unchanged.
     bool LoadDeviceRaster(const QString& path);
+    // The same for a file converted beforehand.
+    bool TakeDeviceRaster(const Conversion& conversion);
     void ClearPicture();
 
     bool IsPresent() const { return m_picture.IsPresent(); }
@@ -31,7 +42,7 @@ public:
     const QByteArray& DeviceRaster() const;
 
 private:
-    bool ReadPicture(const QString& path);
+    bool TakeConversion(const Conversion& conversion);
 
     platform::MessageBoxes& m_boxes;
     bitmap::WorkingPicture m_picture;

@@ -21,7 +21,6 @@
 #include "imager/ui/widgets/CThumbNailControl.h"
 #include "imager/ui/widgets/CThumbnailButton.h"
 #include "platform/FolderFiles.h"
-#include "resources/Resources.h"
 #include "widgets/DialogUnits.h"
 
 #include <QApplication>
@@ -79,6 +78,15 @@ const std::map<int, const char*>& ToolTips() {
     return tips;
 }
 
+// Written afresh from the embedded pattern at every start and converted, as any picture
+// shown is; touches no widget, so it may run off the UI thread.
+PictureHolder::Conversion PrepareTestImageFile() {
+    const QString path = bitmap::TestImagePath();
+    QFile::remove(path);
+    bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, path);
+    return PictureHolder::Convert(path);
+}
+
 } // namespace
 
 CImagerDlg::CImagerDlg(Ports ports, CImagerApp& app, QWidget* parent)
@@ -92,7 +100,9 @@ CImagerDlg::CImagerDlg(Ports ports, CImagerApp& app, QWidget* parent)
     setWindowTitle(mainwindow::kCaption);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(resources::IconResource(resources::kProgramIcon));
+    // Ready by the time Startup shows it: the file work overlaps the making of the
+    // controls and the loading of the fonts.
+    m_testImage = std::async(std::launch::async, PrepareTestImageFile);
     dlu::SetClientSize(this, 681, 431);
     CreateControls();
     SetToolTips();
@@ -259,12 +269,10 @@ int CImagerDlg::RunModal() {
 }
 
 void CImagerDlg::PrepareTestImage() {
-    const QString path = bitmap::TestImagePath();
-    QFile::remove(path);
-    bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, path);
     ShowProgressBar(false);
     m_status.PutText("Processing test image");
-    m_view->LoadDeviceRaster(path);
+    // Made when the window was; a later start makes it afresh.
+    m_view->TakeDeviceRaster(m_testImage.valid() ? m_testImage.get() : PrepareTestImageFile());
     SetStatus(QString());
 }
 

@@ -3,6 +3,7 @@
 #include "imager/core/StartupHost.h"
 #include "imager/core/StatusLine.h"
 #include "imager/device/DeviceLinkHost.h"
+#include "imager/ui/PictureHolder.h"
 #include "imager/ui/widgets/CThumbnailButton.h"
 #include "imager/ui/widgets/CWaitPopup.h"
 #include "platform/MessageBoxes.h"
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -210,6 +212,8 @@ private:
     // Download and upload; attached to the link, so made after it and gone before it.
     std::unique_ptr<ImageTransfers> m_transfers;
     std::unique_ptr<PatientStore> m_store;
+    // The test image, written and converted beside the making of the window.
+    std::future<PictureHolder::Conversion> m_testImage;
 
     QString m_imageRoot;
     QString m_patientId;

@@ -23,7 +23,11 @@ int CImageView::LoadPictureFile(const QString& path) {
 }
 
 bool CImageView::LoadDeviceRaster(const QString& path) {
-    if (!m_holder.LoadDeviceRaster(path))
+    return TakeDeviceRaster(PictureHolder::Convert(path));
+}
+
+bool CImageView::TakeDeviceRaster(const PictureHolder::Conversion& conversion) {
+    if (!m_holder.TakeDeviceRaster(conversion))
         return false;
     TakePicture();
     update();

@@ -19,6 +19,7 @@ public:
     int LoadPictureFile(const QString& path);
     // Shown at the next paint; the device raster is then the picture's.
     bool LoadDeviceRaster(const QString& path);
+    bool TakeDeviceRaster(const PictureHolder::Conversion& conversion);
     void ClearPicture();
 
     const QString& FileName() const { return m_holder.FileName(); }
