@@ -1,5 +1,7 @@
 #include "imager/dicom/DicomOutcome.h"
 
+#include <QDir>
+
 namespace dicom {
 
 bool Outcome::AllDone() const {
@@ -30,6 +32,18 @@ QString Outcome::Summary(const QString& headline) const {
     if (!failure.isEmpty())
         lines << failure;
     return lines.join('\n');
+}
+
+QString ExportHeadline(const Outcome& outcome, int imageCount, const QString& outFolder) {
+    return QStringLiteral("Exported %1 of %2 images to %3.")
+        .arg(QString::number(outcome.DoneFiles().size()), QString::number(imageCount),
+             QDir::toNativeSeparators(outFolder));
+}
+
+QString SendHeadline(const Outcome& outcome, int imageCount, const PacsAddress& address) {
+    return QStringLiteral("Sent %1 of %2 images to the archive %3.")
+        .arg(QString::number(outcome.DoneFiles().size()), QString::number(imageCount),
+             address.Describe());
 }
 
 } // namespace dicom

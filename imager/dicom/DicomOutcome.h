@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imager/dicom/PacsAddress.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,5 +29,10 @@ struct Outcome {
     // that went through, then every problem on a line of its own.
     QString Summary(const QString& headline) const;
 };
+
+// "Exported 2 of 3 images to FOLDER.", the first line of an export's summary.
+QString ExportHeadline(const Outcome& outcome, int imageCount, const QString& outFolder);
+// "Sent 2 of 3 images to the archive ...", the first line of a send's summary.
+QString SendHeadline(const Outcome& outcome, int imageCount, const PacsAddress& address);
 
 } // namespace dicom

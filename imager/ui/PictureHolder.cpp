@@ -1,8 +1,10 @@
 #include "imager/ui/PictureHolder.h"
 
 PictureHolder::Conversion PictureHolder::Convert(const QString& path) {
-    Conversion conversion{path, {}, false};
-    conversion.converted = conversion.converter.ConvertToWorkingFile(path);
+    Conversion conversion{path, {}, {}};
+    // What the conversion wrote is taken without reading the file back.
+    if (conversion.converter.ConvertToWorkingFile(path))
+        bitmap::ParseWorkingFile(conversion.converter.LastBytes(), conversion.picture);
     return conversion;
 }
 
@@ -35,15 +37,14 @@ void PictureHolder::ClearPicture() {
 
 bool PictureHolder::TakeConversion(const Conversion& conversion) {
     m_fileName = conversion.path;
-    // What the conversion wrote is taken without reading the file back. The converter
-    // leaves its output path empty when it could not decode the file; the reader then
-    // reports the failure.
-    const CPictureConverter& converter = conversion.converter;
-    if (conversion.converted && bitmap::ParseWorkingFile(converter.LastBytes(), m_picture)) {
-        m_image = converter.LastPicture();
+    if (conversion.picture.IsPresent()) {
+        m_picture = conversion.picture;
+        m_image = conversion.converter.LastPicture();
         return true;
     }
-    if (!bitmap::ReadWorkingFile(converter.LastOutputPath(), m_picture, m_boxes))
+    // The converter leaves its output path empty when it could not decode the file; the
+    // reader then reports the failure.
+    if (!bitmap::ReadWorkingFile(conversion.converter.LastOutputPath(), m_picture, m_boxes))
         return false;
     m_image = bitmap::PictureImage(m_picture).convertToFormat(QImage::Format_RGB32);
     return true;

@@ -16,7 +16,8 @@ public:
     struct Conversion {
         QString path;
         CPictureConverter converter;
-        bool converted = false;
+        // What the conversion wrote, taken apart; absent when it failed.
+        bitmap::WorkingPicture picture;
     };
     static Conversion Convert(const QString& path);
 

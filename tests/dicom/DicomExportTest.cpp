@@ -1,7 +1,7 @@
-#include "imager/dicom/DicomExport.h"
+#include "imager/dicom/dcmtk/DicomExport.h"
 
 #include "dcmtk/dcmdata/dcdicdir.h"
-#include "imager/dicom/SecondaryCapture.h"
+#include "imager/dicom/dcmtk/SecondaryCapture.h"
 #include "tests/dicom/DicomFixture.h"
 
 namespace {

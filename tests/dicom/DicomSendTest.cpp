@@ -1,4 +1,4 @@
-#include "imager/dicom/DicomNetwork.h"
+#include "imager/dicom/dcmtk/DicomNetwork.h"
 #include "tests/dicom/DicomFixture.h"
 #include "tests/support/StorescpProcess.h"
 

@@ -1,4 +1,5 @@
-#include "imager/dicom/SecondaryCapture.h"
+#include "imager/dicom/dcmtk/SecondaryCapture.h"
+#include "imager/dicom/PatientImages.h"
 
 #include "imager/dicom/DicomUids.h"
 #include "tests/dicom/DicomFixture.h"

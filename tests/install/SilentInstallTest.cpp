@@ -21,17 +21,20 @@ TEST_F(SilentInstallTest, TheBuiltPackageInstallsTheImagingProgram) {
     const QString d = Folder("OrvanImager");
     const QString g = Path("data/applications/OrvanImager");
     const QString desktop = Path("home/Desktop");
-    EXPECT_EQ(LogLines(d),
-              QStringList({"OrvanImager", "V4", "6 0", desktop + "/Orvan-Rivuze.desktop",
-                           g + "/Orvan-Rivuze.desktop", d + "/Orvan-Rivuze.exe",
-                           g + "/readme.desktop", d + "/readme.txt", g + "/Uninstall.desktop"}));
+    EXPECT_EQ(
+        LogLines(d),
+        QStringList({"OrvanImager", "V4", "7 0", desktop + "/Orvan-Rivuze.desktop",
+                     g + "/Orvan-Rivuze.desktop", d + "/Orvan-Rivuze.exe", d + "/OrvanDicom.so",
+                     g + "/readme.desktop", d + "/readme.txt", g + "/Uninstall.desktop"}));
     EXPECT_EQ(ReadFileBytes(d + "/Orvan-Rivuze.exe"), ReadFileBytes(Package("Orvan-Rivuze.exe")));
+    EXPECT_EQ(ReadFileBytes(d + "/OrvanDicom.so"), ReadFileBytes(Package("OrvanDicom.so")));
     EXPECT_EQ(ReadFileBytes(d + "/readme.txt"), ReadFileBytes(Package("readme.txt")));
     EXPECT_EQ(ReadFileBytes(d + "/Uninstall.exe"), ReadFileBytes(Package("setup.un")));
     EXPECT_TRUE(QFileInfo(d + "/Orvan-Rivuze.exe").isExecutable());
     EXPECT_TRUE(QFileInfo(d + "/Uninstall.exe").isExecutable());
     EXPECT_EQ(QDir(d).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList({"Orvan-Rivuze.exe", "readme.txt", "Uninstall.exe", "uninstall.log"}));
+              QStringList({"Orvan-Rivuze.exe", "OrvanDicom.so", "readme.txt", "Uninstall.exe",
+                           "uninstall.log"}));
     for (const QString& entry : {desktop + "/Orvan-Rivuze.desktop", g + "/Orvan-Rivuze.desktop",
                                  g + "/readme.desktop", g + "/Uninstall.desktop"})
         EXPECT_EQ(ValidatorComplaints(entry), "") << entry.toStdString();

@@ -1,6 +1,7 @@
 #include "imager/core/SettingsStore.h"
 #include "imager/core/widgets/CDicomSettingsDlg.h"
 #include "imager/dicom/PacsAddress.h"
+#include "imager/dicom/dcmtk/DcmtkEngine.h"
 #include "imager/ui/widgets/CImageView.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/StorescpProcess.h"
@@ -30,6 +31,8 @@ QStringList FilesUnder(const QString& folder) {
 // storescp on loopback.
 class DicomWidgets : public MainWindowFixture {
 protected:
+    DicomWidgets() { dicomEngine = Dcmtk; }
+    static const dicom::Engine* Dcmtk(QString&) { return &dicom::DcmtkEngine::Instance(); }
     QString Received() const { return m_received.Path(); }
     // The settings of an archive at `port`, as the dialog would write them.
     void StoreArchive(quint16 port) {
@@ -50,7 +53,7 @@ protected:
 
 TEST_F(DicomWidgets, SettingsDialogKeepsItsOwnSectionAndRefusesUnusableAddresses) {
     settings.WriteText(SettingsStore::kIpAddress, "10.0.0.7");
-    CDicomSettingsDlg dialog(boxes);
+    CDicomSettingsDlg dialog(boxes, Dcmtk);
     dialog.OnInitDialog();
     EXPECT_EQ(Control<QLineEdit>(dialog, CDicomSettingsDlg::kIdPort)->text(), "104");
     EXPECT_EQ(Control<QLineEdit>(dialog, CDicomSettingsDlg::kIdOurAeTitle)->text(), "ORVAN");
@@ -81,7 +84,7 @@ TEST_F(DicomWidgets, SettingsDialogKeepsItsOwnSectionAndRefusesUnusableAddresses
 // picture.
 TEST_F(DicomWidgets, SettingsDialogShowsEveryTextWhole) {
     StoreArchive(11112);
-    CDicomSettingsDlg dialog(boxes);
+    CDicomSettingsDlg dialog(boxes, Dcmtk);
     dialog.OnInitDialog();
     dialog.show();
     for (const QLabel* label : dialog.findChildren<QLabel*>())
@@ -100,7 +103,7 @@ TEST_F(DicomWidgets, TestButtonEchoesTheArchiveAsEntered) {
     StorescpProcess archive(Received());
     ASSERT_TRUE(archive.Started()) << archive.Error().toStdString();
     StoreArchive(archive.Port());
-    CDicomSettingsDlg dialog(boxes);
+    CDicomSettingsDlg dialog(boxes, Dcmtk);
     dialog.OnInitDialog();
     const QString name = dialog.Address().Describe();
     Control<QPushButton>(dialog, CDicomSettingsDlg::kIdTest)->click();
@@ -151,6 +154,31 @@ TEST_F(DicomWidgets, SendToPacsSendsThePatientsImagesAndReportsEachOne) {
     EXPECT_EQ(FilesUnder(Received()).size(), 2);
     EXPECT_FALSE(window->IsProgressWindowOpen());
     EXPECT_TRUE(window->isEnabled());
+}
+
+// The program loads its engine from the module beside it; without the module the commands
+// say so and do nothing.
+TEST_F(DicomWidgets, WithoutTheModuleEveryCommandSaysSo) {
+    dicomEngine = dicom::ModuleEngine;
+    StartWithGuestImages({"Guest1.bmp"});
+    StorescpProcess archive(Received());
+    ASSERT_TRUE(archive.Started()) << archive.Error().toStdString();
+    StoreArchive(archive.Port());
+    dialogs.folders = {Received() + "/stick"};
+    for (const int command : {CImagerDlg::kIdSendToPacs, CImagerDlg::kIdExportToDicom}) {
+        boxes.Clear();
+        window->OnCommand(command);
+        ASSERT_EQ(boxes.Shown().size(), 1);
+        EXPECT_TRUE(boxes.LastText().startsWith("DICOM is not available: ")) << command;
+        EXPECT_TRUE(boxes.LastText().contains(dicom::kModuleFileName)) << command;
+        EXPECT_EQ(boxes.Shown().last().icon, MsgIcon::Error);
+    }
+
+    CDicomSettingsDlg dialog(boxes, dicom::ModuleEngine);
+    dialog.OnInitDialog();
+    Control<QPushButton>(dialog, CDicomSettingsDlg::kIdTest)->click();
+    EXPECT_TRUE(boxes.LastText().startsWith("DICOM is not available: "));
+    EXPECT_TRUE(FilesUnder(Received()).isEmpty());
 }
 
 TEST_F(DicomWidgets, ExportToDicomWritesTheChosenFolderWithADicomDirWhenAsked) {

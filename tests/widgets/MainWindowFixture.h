@@ -43,8 +43,10 @@ protected:
     void Start(platform::MessageLoop& messageLoop, CImagerDlg::SocketFactory sockets) {
         app = std::make_unique<CImagerApp>(settings, boxes);
         ASSERT_TRUE(app->Start(ProgramFolder() + "/Orvan-Rivuze", QSize(1280, 1024)));
-        window = std::make_unique<CImagerDlg>(
-            CImagerDlg::Ports{messageLoop, boxes, dialogs, settings, std::move(sockets)}, *app);
+        window =
+            std::make_unique<CImagerDlg>(CImagerDlg::Ports{messageLoop, boxes, dialogs, settings,
+                                                           std::move(sockets), dicomEngine},
+                                         *app);
         window->Startup();
     }
 
@@ -71,6 +73,8 @@ protected:
     ScriptedMainWindowDialogs dialogs;
     SettingsStore settings;
     FakeDeviceSocket* socket = nullptr;
+    // The program's own: the module beside the program, which a test run has not.
+    dicom::EngineSource dicomEngine = dicom::ModuleEngine;
     std::unique_ptr<CImagerApp> app;
     std::unique_ptr<CImagerDlg> window;
 

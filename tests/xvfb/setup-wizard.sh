@@ -106,7 +106,7 @@ wait "$setup_pid" || status=$?
 ((status == 0)) || fail "setup ended with status $status"
 
 folder="$SANDBOX/opt/OrvanImager"
-for f in Orvan-Rivuze.exe readme.txt Uninstall.exe uninstall.log; do
+for f in Orvan-Rivuze.exe OrvanDicom.so readme.txt Uninstall.exe uninstall.log; do
     [[ -f "$folder/$f" ]] || fail "$folder/$f was not installed"
 done
 grep -q '^OrvanImager' "$folder/uninstall.log" || fail "uninstall.log does not name the product"

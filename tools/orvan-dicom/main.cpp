@@ -7,9 +7,9 @@
 #include "dcmtk/config/osconfig.h"
 #include "dcmtk/oflog/oflog.h"
 #include "imager/core/PatientStore.h"
-#include "imager/dicom/DicomExport.h"
-#include "imager/dicom/DicomNetwork.h"
-#include "imager/dicom/SecondaryCapture.h"
+#include "imager/dicom/PatientImages.h"
+#include "imager/dicom/dcmtk/DicomExport.h"
+#include "imager/dicom/dcmtk/DicomNetwork.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -2,7 +2,6 @@
 
 #include "imager/core/SettingsStore.h"
 #include "imager/core/widgets/OffThread.h"
-#include "imager/dicom/DicomNetwork.h"
 #include "platform/MessageBoxes.h"
 #include "widgets/DialogUnits.h"
 
@@ -22,8 +21,9 @@ QLineEdit* AddField(QDialog* dialog, const QString& label, int id, int y, int wi
 
 } // namespace
 
-CDicomSettingsDlg::CDicomSettingsDlg(platform::MessageBoxes& boxes, QWidget* parent)
-    : TemplateDialog(parent), m_boxes(boxes) {
+CDicomSettingsDlg::CDicomSettingsDlg(platform::MessageBoxes& boxes, dicom::EngineSource engine,
+                                     QWidget* parent)
+    : TemplateDialog(parent), m_boxes(boxes), m_engine(std::move(engine)) {
     setFont(dlu::DialogFont());
     setWindowTitle(kCaption);
     dlu::SetClientSize(this, 219, 150);
@@ -75,12 +75,18 @@ bool CDicomSettingsDlg::CheckAddress() {
 void CDicomSettingsDlg::OnTest() {
     if (!CheckAddress())
         return;
+    QString error;
+    const dicom::Engine* engine = m_engine(error);
+    if (!engine) {
+        m_boxes.Show(error, kCaption, platform::MsgIcon::Error, platform::MsgButtons::Ok);
+        return;
+    }
     const dicom::PacsAddress address = Address();
     // The echo waits for the network off this thread; the dialog stays painted but
     // takes no input until the answer is in.
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const dicom::EchoResult echo = RunOffThread([&] { return dicom::EchoArchive(address); });
+    const dicom::EchoResult echo = RunOffThread([&] { return engine->EchoArchive(address); });
     QApplication::restoreOverrideCursor();
     setEnabled(true);
     m_boxes.Show(echo.message, kCaption,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imager/dicom/PacsAddress.h"
+#include "imager/dicom/DicomEngine.h"
 #include "widgets/TemplateDialog.h"
 
 class QLineEdit;
@@ -22,7 +22,9 @@ public:
     static constexpr int kIdTest = 1206;
     static constexpr const char* kCaption = "DICOM Settings";
 
-    explicit CDicomSettingsDlg(platform::MessageBoxes& boxes, QWidget* parent = nullptr);
+    // `engine` answers the Test button.
+    CDicomSettingsDlg(platform::MessageBoxes& boxes, dicom::EngineSource engine,
+                      QWidget* parent = nullptr);
 
     void OnInitDialog() override;
     // The address as entered.
@@ -36,6 +38,7 @@ private:
     bool CheckAddress();
 
     platform::MessageBoxes& m_boxes;
+    dicom::EngineSource m_engine;
     QLineEdit* m_host;
     QLineEdit* m_port;
     QLineEdit* m_archiveAeTitle;

@@ -12,9 +12,7 @@
 #include "imager/device/DeviceLink.h"
 #include "imager/device/DeviceSocket.h"
 #include "imager/device/ImageTransfers.h"
-#include "imager/dicom/DicomExport.h"
-#include "imager/dicom/DicomNetwork.h"
-#include "imager/dicom/SecondaryCapture.h"
+#include "imager/dicom/PatientImages.h"
 #include "imager/ui/BitmapFiles.h"
 #include "imager/ui/widgets/CImageView.h"
 #include "imager/ui/widgets/CIndicatorLamp.h"
@@ -529,7 +527,19 @@ void CImagerDlg::ShowDicomOutcome(const dicom::Outcome& outcome, const QString& 
 // The image files of the folder shown (a file the strip could not show included, so that
 // it is reported) into a chosen folder, with a DICOMDIR when asked. The folder is
 // written off this thread; the small progress window keeps the window disabled.
+const dicom::Engine* CImagerDlg::DicomEngine() {
+    QString error;
+    const dicom::Engine* engine = m_ports.dicomEngine(error);
+    if (!engine)
+        m_ports.boxes.Show(error, kDicomCaption, platform::MsgIcon::Error,
+                           platform::MsgButtons::Ok);
+    return engine;
+}
+
 void CImagerDlg::OnExportToDicom() {
+    const dicom::Engine* engine = DicomEngine();
+    if (!engine)
+        return;
     const std::optional<QString> folder = m_ports.dialogs.PickFolder(this, QString());
     if (!folder)
         return;
@@ -548,8 +558,8 @@ void CImagerDlg::OnExportToDicom() {
     }
     const QString patientId = m_patientId;
     const dicom::Outcome outcome = RunOffThread([&] {
-        return dicom::ExportImages(files, patientId, *folder,
-                                   withDicomDir == platform::MsgAnswer::Yes);
+        return engine->ExportImages(files, patientId, *folder,
+                                    withDicomDir == platform::MsgAnswer::Yes);
     });
     ShowDicomOutcome(outcome, dicom::ExportHeadline(outcome, int(files.size()), *folder));
 }
@@ -564,6 +574,9 @@ void CImagerDlg::OnSendToPacs() {
                            platform::MsgIcon::Information, platform::MsgButtons::Ok);
         return;
     }
+    const dicom::Engine* engine = DicomEngine();
+    if (!engine)
+        return;
     const QStringList files = dicom::PatientImageFiles(m_patientFolder);
     m_dicomStop = false;
     if (m_popup.Open(this, "Sending to PACS...", kTransferAnimation, true,
@@ -588,7 +601,7 @@ void CImagerDlg::OnSendToPacs() {
         [this] { return m_dicomStop.load(); }};
     const QString patientId = m_patientId;
     const dicom::Outcome outcome =
-        RunOffThread([&] { return dicom::SendImages(address, files, patientId, hooks); });
+        RunOffThread([&] { return engine->SendImages(address, files, patientId, hooks); });
     ShowDicomOutcome(outcome, dicom::SendHeadline(outcome, int(files.size()), address));
 }
 

@@ -3,6 +3,7 @@
 #include "imager/core/StartupHost.h"
 #include "imager/core/StatusLine.h"
 #include "imager/device/DeviceLinkHost.h"
+#include "imager/dicom/DicomEngine.h"
 #include "imager/ui/PictureHolder.h"
 #include "imager/ui/widgets/CThumbnailButton.h"
 #include "imager/ui/widgets/CWaitPopup.h"
@@ -33,9 +34,6 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class SettingsStore;
-namespace dicom {
-struct Outcome;
-} // namespace dicom
 
 // The one window of the program: patients, thumbnails, the image view and the hub of the
 // controller link. Its life is one modal run; start-up (Startup) prepares the test image,
@@ -88,6 +86,8 @@ public:
         MainWindowDialogs& dialogs;
         SettingsStore& settings;
         SocketFactory socketFactory;
+        // Asked at the first DICOM command.
+        dicom::EngineSource dicomEngine = dicom::ModuleEngine;
     };
     // `app` has been started; the window runs its start-up folder check.
     CImagerDlg(Ports ports, CImagerApp& app, QWidget* parent = nullptr);
@@ -189,6 +189,8 @@ private:
     void OnNeighbour(int step);
     void OnSetSpeed();
     void OnToPcSettings();
+    // The DICOM engine; null, after saying why, when there is none.
+    const dicom::Engine* DicomEngine();
     void ShowDicomOutcome(const dicom::Outcome& outcome, const QString& headline);
     void OnExportToDicom();
     void OnSendToPacs();

@@ -36,8 +36,10 @@ auto IfAccepted(D& dialog, Result result)
 
 QtMainWindowDialogs::QtMainWindowDialogs(SettingsStore& settings, platform::MessageBoxes& boxes,
                                          platform::MessageLoop& loop,
-                                         const platform::DriveScanner& drives)
-    : m_settings(settings), m_boxes(boxes), m_loop(loop), m_drives(drives) {}
+                                         const platform::DriveScanner& drives,
+                                         dicom::EngineSource dicomEngine)
+    : m_settings(settings), m_boxes(boxes), m_loop(loop), m_drives(drives),
+      m_dicomEngine(std::move(dicomEngine)) {}
 
 std::optional<QString> QtMainWindowDialogs::NewPatientId(QWidget* owner) {
     CNewPatientDlg dlg(owner);
@@ -120,7 +122,7 @@ void QtMainWindowDialogs::About(QWidget* owner) {
 }
 
 void QtMainWindowDialogs::DicomSettings(QWidget* owner) {
-    CDicomSettingsDlg dlg(m_boxes, owner);
+    CDicomSettingsDlg dlg(m_boxes, m_dicomEngine, owner);
     dlg.exec();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imager/core/widgets/MainWindowDialogs.h"
+#include "imager/dicom/DicomEngine.h"
 
 class SettingsStore;
 namespace platform {
@@ -14,7 +15,8 @@ class MessageLoop;
 class QtMainWindowDialogs : public MainWindowDialogs {
 public:
     QtMainWindowDialogs(SettingsStore& settings, platform::MessageBoxes& boxes,
-                        platform::MessageLoop& loop, const platform::DriveScanner& drives);
+                        platform::MessageLoop& loop, const platform::DriveScanner& drives,
+                        dicom::EngineSource dicomEngine = dicom::ModuleEngine);
 
     std::optional<QString> NewPatientId(QWidget* owner) override;
     std::optional<QString> SelectPatient(QWidget* owner, PatientStore& store,
@@ -44,4 +46,5 @@ private:
     platform::MessageBoxes& m_boxes;
     platform::MessageLoop& m_loop;
     const platform::DriveScanner& m_drives;
+    dicom::EngineSource m_dicomEngine;
 };

@@ -1,10 +1,10 @@
-#include "imager/dicom/DicomNetwork.h"
+#include "imager/dicom/dcmtk/DicomNetwork.h"
 
 #include "dcmtk/config/osconfig.h"
 #include "dcmtk/dcmdata/dctk.h"
 #include "dcmtk/dcmnet/diutil.h"
 #include "dcmtk/dcmnet/scu.h"
-#include "imager/dicom/SecondaryCapture.h"
+#include "imager/dicom/dcmtk/SecondaryCapture.h"
 
 #include <QFileInfo>
 
@@ -131,12 +131,6 @@ Outcome SendImages(const PacsAddress& address, const QStringList& files, const Q
     }
     scu.releaseAssociation();
     return outcome;
-}
-
-QString SendHeadline(const Outcome& outcome, int imageCount, const PacsAddress& address) {
-    return QStringLiteral("Sent %1 of %2 images to the archive %3.")
-        .arg(QString::number(outcome.DoneFiles().size()), QString::number(imageCount),
-             address.Describe());
 }
 
 } // namespace dicom

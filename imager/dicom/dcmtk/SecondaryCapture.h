@@ -41,7 +41,4 @@ struct ImageObject {
 std::optional<ImageObject> MakeImageObject(const QString& path, const QString& patientId,
                                            QString& error);
 
-// The image files of a folder as the thumbnail strip shows them, in its order.
-QStringList PatientImageFiles(const QString& folder);
-
 } // namespace dicom

@@ -1,10 +1,10 @@
-#include "imager/dicom/DicomExport.h"
+#include "imager/dicom/dcmtk/DicomExport.h"
 
 #include "dcmtk/config/osconfig.h"
 #include "dcmtk/dcmdata/dcddirif.h"
 #include "dcmtk/dcmdata/dctk.h"
 #include "imager/dicom/DicomUids.h"
-#include "imager/dicom/SecondaryCapture.h"
+#include "imager/dicom/dcmtk/SecondaryCapture.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -120,12 +120,6 @@ Outcome ExportImages(const QStringList& files, const QString& patientId, const Q
     if (dicomDir && !fileIds.isEmpty())
         outcome.failure = WriteDicomDir(outFolder, fileIds);
     return outcome;
-}
-
-QString ExportHeadline(const Outcome& outcome, int imageCount, const QString& outFolder) {
-    return QStringLiteral("Exported %1 of %2 images to %3.")
-        .arg(QString::number(outcome.DoneFiles().size()), QString::number(imageCount),
-             QDir::toNativeSeparators(outFolder));
 }
 
 } // namespace dicom

@@ -14,7 +14,4 @@ namespace dicom {
 Outcome ExportImages(const QStringList& files, const QString& patientId, const QString& outFolder,
                      bool dicomDir);
 
-// "Exported 2 of 3 images to FOLDER.", the first line of an export's summary.
-QString ExportHeadline(const Outcome& outcome, int imageCount, const QString& outFolder);
-
 } // namespace dicom

@@ -1,4 +1,4 @@
-#include "imager/dicom/SecondaryCapture.h"
+#include "imager/dicom/dcmtk/SecondaryCapture.h"
 
 #include "dcmtk/config/osconfig.h"
 #include "dcmtk/dcmdata/dctk.h"
@@ -157,16 +157,6 @@ std::optional<ImageObject> MakeImageObject(const QString& path, const QString& p
                                  reinterpret_cast<const Uint8*>(picture->pixels.constData()),
                                  unsigned(picture->pixels.size()));
     return object;
-}
-
-QStringList PatientImageFiles(const QString& folder) {
-    QStringList files;
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& entry : entries)
-        if (PatientStore::IsImageFile(entry.fileName()))
-            files << entry.filePath();
-    return files;
 }
 
 } // namespace dicom

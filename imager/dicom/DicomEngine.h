@@ -1,0 +1,51 @@
+#pragma once
+
+#include "imager/dicom/DicomOutcome.h"
+#include "imager/dicom/PacsAddress.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace dicom {
+
+// C-ECHO: whether the archive answered, and a sentence saying so or why not.
+struct EchoResult {
+    bool ok = false;
+    QString message;
+};
+
+// How a send reports its steps and learns that it is to stop. Either may be empty; both
+// are called on the sending thread.
+struct SendHooks {
+    // Before image `index` (0-based) of `count`.
+    std::function<void(int index, int count, const QString& fileName)> starting;
+    // Asked before each image; true ends the send after the image in flight.
+    std::function<bool()> stopRequested;
+};
+
+// The DICOM work of the window: writing objects and talking to an archive. Its library
+// is large and rarely used, so the program loads it only when it is first needed.
+class Engine {
+public:
+    virtual ~Engine() = default;
+    virtual Outcome ExportImages(const QStringList& files, const QString& patientId,
+                                 const QString& outFolder, bool dicomDir) const = 0;
+    virtual Outcome SendImages(const PacsAddress& address, const QStringList& files,
+                               const QString& patientId, const SendHooks& hooks) const = 0;
+    virtual EchoResult EchoArchive(const PacsAddress& address) const = 0;
+};
+
+// Gives the engine, or null with `error` saying why there is none.
+using EngineSource = std::function<const Engine*(QString& error)>;
+
+inline constexpr const char* kModuleFileName = "OrvanDicom.so";
+inline constexpr const char* kModuleEntry = "OrvanDicomEngine";
+// The engine of the module at `path`, which stays loaded; null, with `error` set, when the
+// file is missing or no engine module.
+const Engine* LoadEngineModule(const QString& path, QString& error);
+// The engine of the module kModuleFileName in the program's own folder, loaded at the
+// first call and kept.
+const Engine* ModuleEngine(QString& error);
+
+} // namespace dicom

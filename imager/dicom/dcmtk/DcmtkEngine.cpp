@@ -1,0 +1,27 @@
+#include "imager/dicom/dcmtk/DcmtkEngine.h"
+
+#include "imager/dicom/dcmtk/DicomExport.h"
+#include "imager/dicom/dcmtk/DicomNetwork.h"
+
+namespace dicom {
+
+const DcmtkEngine& DcmtkEngine::Instance() {
+    static const DcmtkEngine engine;
+    return engine;
+}
+
+Outcome DcmtkEngine::ExportImages(const QStringList& files, const QString& patientId,
+                                  const QString& outFolder, bool dicomDir) const {
+    return dicom::ExportImages(files, patientId, outFolder, dicomDir);
+}
+
+Outcome DcmtkEngine::SendImages(const PacsAddress& address, const QStringList& files,
+                                const QString& patientId, const SendHooks& hooks) const {
+    return dicom::SendImages(address, files, patientId, hooks);
+}
+
+EchoResult DcmtkEngine::EchoArchive(const PacsAddress& address) const {
+    return dicom::EchoArchive(address);
+}
+
+} // namespace dicom
