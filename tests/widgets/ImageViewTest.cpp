@@ -101,3 +101,28 @@ TEST_F(ImageViewTest, RescalesWhenResized) {
     EXPECT_EQ(shown.pixel(199, 99), qRgb(255, 255, 255));
     EXPECT_EQ(shown.pixel(0, 0), qRgb(0, 0, 0));
 }
+
+// The test image is prepared off the UI thread for the view's start size; what is drawn
+// is the same as loading it here, and a preparation for another size is scaled anew.
+TEST_F(ImageViewTest, PreparedPictureIsDrawnAsALoadedOne) {
+    const QString path = m_dir.File("orvanbox.bmp");
+    ASSERT_TRUE(bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, path));
+    ASSERT_TRUE(m_view.LoadDeviceRaster(path));
+    const QImage loaded = Shown();
+    const QByteArray raster = m_view.DeviceRaster();
+
+    for (const QSize size : {QSize(768, 576), QSize(300, 200)}) {
+        CImageView view(m_boxes);
+        view.resize(768, 576);
+        ASSERT_TRUE(view.TakeDeviceRaster(CImageView::Prepare(path, size)));
+        EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_RGB32), loaded)
+            << size.width();
+        EXPECT_EQ(view.DeviceRaster(), raster);
+        EXPECT_EQ(view.FileName(), path);
+    }
+
+    WriteFileBytes(m_dir.File("notes.txt"), "not a picture");
+    EXPECT_FALSE(
+        m_view.TakeDeviceRaster(CImageView::Prepare(m_dir.File("notes.txt"), m_view.size())));
+    EXPECT_EQ(Shown(), loaded);
+}

@@ -76,13 +76,14 @@ const std::map<int, const char*>& ToolTips() {
     return tips;
 }
 
-// Written afresh from the embedded pattern at every start and converted, as any picture
-// shown is; touches no widget, so it may run off the UI thread.
-PictureHolder::Conversion PrepareTestImageFile() {
+// Written afresh from the embedded pattern at every start, converted as any picture shown
+// is and scaled for the view, which starts at the raster's size; touches no widget, so it
+// may run off the UI thread.
+CImageView::Prepared PrepareTestImageFile() {
     const QString path = bitmap::TestImagePath();
     QFile::remove(path);
     bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, path);
-    return PictureHolder::Convert(path);
+    return CImageView::Prepare(path, QSize(bitmap::kRasterWidth, bitmap::kRasterHeight));
 }
 
 } // namespace

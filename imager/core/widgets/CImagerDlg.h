@@ -4,7 +4,7 @@
 #include "imager/core/StatusLine.h"
 #include "imager/device/DeviceLinkHost.h"
 #include "imager/dicom/DicomEngine.h"
-#include "imager/ui/PictureHolder.h"
+#include "imager/ui/widgets/CImageView.h"
 #include "imager/ui/widgets/CThumbnailButton.h"
 #include "imager/ui/widgets/CWaitPopup.h"
 #include "platform/MessageBoxes.h"
@@ -20,7 +20,6 @@
 #include <memory>
 #include <optional>
 
-class CImageView;
 class CImagerApp;
 class CIndicatorLamp;
 class CThumbNailControl;
@@ -215,7 +214,7 @@ private:
     std::unique_ptr<ImageTransfers> m_transfers;
     std::unique_ptr<PatientStore> m_store;
     // The test image, written and converted beside the making of the window.
-    std::future<PictureHolder::Conversion> m_testImage;
+    std::future<CImageView::Prepared> m_testImage;
 
     QString m_imageRoot;
     QString m_patientId;

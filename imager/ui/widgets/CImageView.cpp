@@ -5,7 +5,15 @@
 #include <QPainter>
 
 namespace {
+
 const QColor kEmptyGrey(128, 128, 128);
+
+// QPainter's own smooth transform samples bilinearly; scaling the image averages, which
+// keeps fine detail of a shrunken X-ray picture.
+QImage Scaled(const QImage& picture, QSize size) {
+    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 } // namespace
 
 CImageView::CImageView(platform::MessageBoxes& boxes, QWidget* parent)
@@ -23,13 +31,23 @@ int CImageView::LoadPictureFile(const QString& path) {
 }
 
 bool CImageView::LoadDeviceRaster(const QString& path) {
-    return TakeDeviceRaster(PictureHolder::Convert(path));
+    return TakeDeviceRaster(Prepare(path, QSize()));
 }
 
-bool CImageView::TakeDeviceRaster(const PictureHolder::Conversion& conversion) {
-    if (!m_holder.TakeDeviceRaster(conversion))
+CImageView::Prepared CImageView::Prepare(const QString& path, QSize viewSize) {
+    Prepared prepared{PictureHolder::Convert(path), {}};
+    const QImage& picture = prepared.conversion.converter.LastPicture();
+    if (prepared.conversion.picture.IsPresent() && !viewSize.isEmpty())
+        prepared.scaled = Scaled(picture, viewSize);
+    return prepared;
+}
+
+bool CImageView::TakeDeviceRaster(const Prepared& prepared) {
+    if (!m_holder.TakeDeviceRaster(prepared.conversion))
         return false;
     TakePicture();
+    if (prepared.scaled.size() == size())
+        m_scaled = prepared.scaled;
     update();
     return true;
 }
@@ -52,9 +70,7 @@ void CImageView::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), kEmptyGrey);
         return;
     }
-    // QPainter's own smooth transform samples bilinearly; scaling the image averages,
-    // which keeps fine detail of a shrunken X-ray picture.
     if (m_scaled.size() != size())
-        m_scaled = m_picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_scaled = Scaled(m_picture, size());
     painter.drawImage(0, 0, m_scaled);
 }

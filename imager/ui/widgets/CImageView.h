@@ -19,7 +19,15 @@ public:
     int LoadPictureFile(const QString& path);
     // Shown at the next paint; the device raster is then the picture's.
     bool LoadDeviceRaster(const QString& path);
-    bool TakeDeviceRaster(const PictureHolder::Conversion& conversion);
+
+    // A picture file converted, and scaled as a view of `viewSize` draws it, on any thread.
+    struct Prepared {
+        PictureHolder::Conversion conversion;
+        QImage scaled;
+    };
+    static Prepared Prepare(const QString& path, QSize viewSize);
+    // LoadDeviceRaster of a prepared file.
+    bool TakeDeviceRaster(const Prepared& prepared);
     void ClearPicture();
 
     const QString& FileName() const { return m_holder.FileName(); }
