@@ -54,7 +54,7 @@ BENCHMARK(BM_StartUntilShown)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3)
-    ->Repetitions(5)
+    ->Repetitions(10)
     ->ReportAggregatesOnly(true);
 
 // The program runs from a folder of its own: its image root is made beside it.
@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     RunInterleaved(argc, argv, reporter);
     reporter.PrintRatio("Orvan-Rivuze / bare window, start until shown (medians)",
-                        "BM_StartUntilShown/1/iterations:3/repeats:5/real_time_median",
-                        "BM_StartUntilShown/0/iterations:3/repeats:5/real_time_median", false);
+                        "BM_StartUntilShown/1/iterations:3/repeats:10/real_time_median",
+                        "BM_StartUntilShown/0/iterations:3/repeats:10/real_time_median", false);
     benchmark::Shutdown();
     return 0;
 }
