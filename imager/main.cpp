@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <optional>
 
 int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
@@ -37,9 +38,9 @@ int main(int argc, char** argv) {
             {loop, boxes, dialogs, settings, [] { return std::make_unique<QtDeviceSocket>(); }},
             app);
         // The start-up benchmark ends the program once its window is up.
-        EndOnFirstPaint endOnFirstPaint;
+        std::optional<EndOnFirstPaint> endOnFirstPaint;
         if (qEnvironmentVariableIsSet("ORVAN_QUIT_WHEN_SHOWN"))
-            window.installEventFilter(&endOnFirstPaint);
+            endOnFirstPaint.emplace(&window);
         window.RunModal();
     }
     app.Exit();

@@ -10,8 +10,7 @@ int main(int argc, char** argv) {
     QWidget window;
     const QStringList args = QApplication::arguments();
     window.resize(args.value(1, "640").toInt(), args.value(2, "480").toInt());
-    EndOnFirstPaint endOnFirstPaint;
-    window.installEventFilter(&endOnFirstPaint);
+    EndOnFirstPaint endOnFirstPaint(&window);
     window.show();
     return QApplication::exec();
 }
