@@ -19,6 +19,8 @@ fail() {
     echo "FAIL: $*" >&2
     echo "--- simulator log" >&2
     cat "$sandbox/sim.log" >&2 || true
+    echo "--- program log" >&2
+    cat "$sandbox/program.log" >&2 || true
     exit 1
 }
 # Polls `condition` every 0.1 s for at most 15 s.
