@@ -3,7 +3,7 @@
 // each ending once its window has been drawn. The program starts as a clinic's would: its
 // settings in place and a current patient of 12 images. Both draw on a real X server (the
 // offscreen screen is smaller than the program accepts):
-//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/StartupBench
+//   xvfb-run -a -s "-noreset -screen 0 1280x1024x24" build/bench/StartupBench
 #include "bench/RatioReporter.h"
 #include "imager/ui/BitmapFiles.h"
 #include "tests/support/SandboxEnvironment.h"

@@ -69,7 +69,9 @@ cp "$sandbox/dump/buffer00.bmp" "$sandbox/program/OrvanImages/Guest/Guest1.bmp"
 printf '1' >"$sandbox/program/OrvanImages/Guest/Guestset"
 
 exec 3>"$sandbox/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null &
+# -noreset: by default the server resets whenever its last client leaves, as each xdotool
+# poll does, and turns away a program that connects during the reset.
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null &
 pids+=($!)
 exec 3>&-
 wait_for "the X display" test -s "$sandbox/display"

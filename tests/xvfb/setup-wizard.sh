@@ -16,7 +16,9 @@ if [[ "${1:-}" != --inside ]]; then
     chmod 700 "$sandbox/runtime"
     cp -a "$package/." "$sandbox/package/"
     # An X server of our own: it picks a free display and names it once it is ready.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$sandbox/display" \
+    # -noreset: by default the server resets whenever its last client leaves, as each xdotool
+    # poll does, and turns away a program that connects during the reset.
+    Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$sandbox/display" \
         2>"$sandbox/xvfb.log" &
     xvfb_pid=$!
     trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -rf -- "$sandbox"' EXIT
