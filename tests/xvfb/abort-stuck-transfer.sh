@@ -57,6 +57,9 @@ click_button() {
 
 export HOME=$sandbox/home XDG_CONFIG_HOME=$sandbox/config XDG_DATA_HOME=$sandbox/data
 export TMPDIR=$sandbox/tmp ORVAN_REGISTRY_DIR=$sandbox/registry QT_QPA_PLATFORM=xcb
+# No session bus: without one Qt would start dbus-launch from a forked child, and under
+# AddressSanitizer such a child has been left spinning after the test.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$TMPDIR" "$ORVAN_REGISTRY_DIR" \
     "$sandbox/program/OrvanImages/Guest"
 # The image root lies beside the program, so the program runs from the sandbox.

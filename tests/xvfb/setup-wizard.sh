@@ -33,6 +33,9 @@ if [[ "${1:-}" != --inside ]]; then
         XDG_CONFIG_HOME="$sandbox/config" XDG_DATA_HOME="$sandbox/data" TMPDIR="$sandbox/tmp" \
         XDG_RUNTIME_DIR="$sandbox/runtime" ORVAN_REGISTRY_DIR="$sandbox/registry" \
         SANDBOX="$sandbox"
+    # No session bus: without one Qt would start dbus-launch from a forked child, and under
+    # AddressSanitizer such a child has been left spinning after the test.
+    export DBUS_SESSION_BUS_ADDRESS=disabled:
     unset XDG_DESKTOP_DIR XAUTHORITY
     status=0
     timeout 120 "$0" --inside || status=$?
