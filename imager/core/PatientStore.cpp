@@ -3,6 +3,7 @@
 #include "imager/core/DecimalText.h"
 #include "imager/core/FileCopy.h"
 #include "imager/core/NaturalOrder.h"
+#include "platform/FolderFiles.h"
 #include "platform/NewFile.h"
 
 #include <QCoreApplication>
@@ -234,6 +235,17 @@ QString PatientStore::NextImageFileName(const QString& folder, const QString& id
     ++counter;
     return folder + QLatin1Char('/') + IdAsPath(id) + QString::number(counter) +
            QStringLiteral(".bmp");
+}
+
+QStringList PatientStore::ImageFiles(const QString& folder) {
+    QStringList names = platform::FileNames(folder);
+    SortNaturally(names);
+    QStringList files;
+    const QDir dir(folder);
+    for (const QString& name : names)
+        if (IsImageFile(name))
+            files << dir.filePath(name);
+    return files;
 }
 
 bool PatientStore::IsImageFile(const QString& name) {

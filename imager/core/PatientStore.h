@@ -67,6 +67,9 @@ public:
     static QString NextImageFileName(const QString& folder, const QString& id, int& counter);
     // The six case-sensitive substrings ".BMP" ".bmp" ".JPG" ".jpg" ".GIF" ".gif".
     static bool IsImageFile(const QString& name);
+    // The paths of the image files in `folder` in the strip's order, natural order, so that
+    // the last is the newest image. Empty when the folder cannot be read.
+    static QStringList ImageFiles(const QString& folder);
 
 private:
     QString PatientListPath() const;

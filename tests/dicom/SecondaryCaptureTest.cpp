@@ -1,6 +1,6 @@
 #include "imager/dicom/dcmtk/SecondaryCapture.h"
-#include "imager/dicom/PatientImages.h"
 
+#include "imager/core/PatientStore.h"
 #include "imager/dicom/DicomUids.h"
 #include "tests/dicom/DicomFixture.h"
 #include "tests/support/TestPictures.h"
@@ -108,10 +108,11 @@ TEST_F(SecondaryCaptureTest, PatientImagesAreTheFilesTheStripShows) {
     WriteThreeImages();
     WriteFileBytes(PatientFolder() + "/Annaset", "3");
     WriteFileBytes(PatientFolder() + "/notes.txt", "x");
+    WriteFileBytes(PatientFolder() + "/Anna10.bmp", "x");
     QStringList names;
-    for (const QString& path : dicom::PatientImageFiles(PatientFolder()))
+    for (const QString& path : PatientStore::ImageFiles(PatientFolder()))
         names << QFileInfo(path).fileName();
-    EXPECT_EQ(names, (QStringList{"Anna1.bmp", "Anna2.bmp", "Anna3.bmp"}));
+    EXPECT_EQ(names, (QStringList{"Anna1.bmp", "Anna2.bmp", "Anna3.bmp", "Anna10.bmp"}));
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "dcmtk/config/osconfig.h"
 #include "dcmtk/oflog/oflog.h"
 #include "imager/core/PatientStore.h"
-#include "imager/dicom/PatientImages.h"
 #include "imager/dicom/dcmtk/DicomExport.h"
 #include "imager/dicom/dcmtk/DicomNetwork.h"
 
@@ -111,7 +110,7 @@ int main(int argc, char** argv) {
     for (const QString& name : parser.values(image))
         files << QDir(folder).filePath(name);
     if (files.isEmpty())
-        files = dicom::PatientImageFiles(folder);
+        files = PatientStore::ImageFiles(folder);
     if (command == "export") {
         if (!parser.isSet(out))
             return Usage(parser, "--out is needed");

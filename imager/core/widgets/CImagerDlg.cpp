@@ -4,7 +4,6 @@
 #include "imager/core/FileCopy.h"
 #include "imager/core/ImagerApp.h"
 #include "imager/core/MainWindowRules.h"
-#include "imager/core/NaturalOrder.h"
 #include "imager/core/PatientStore.h"
 #include "imager/core/SettingsStore.h"
 #include "imager/core/widgets/MainWindowDialogs.h"
@@ -12,18 +11,15 @@
 #include "imager/device/DeviceLink.h"
 #include "imager/device/DeviceSocket.h"
 #include "imager/device/ImageTransfers.h"
-#include "imager/dicom/PatientImages.h"
 #include "imager/ui/BitmapFiles.h"
 #include "imager/ui/widgets/CImageView.h"
 #include "imager/ui/widgets/CIndicatorLamp.h"
 #include "imager/ui/widgets/CThumbNailControl.h"
 #include "imager/ui/widgets/CThumbnailButton.h"
-#include "platform/FolderFiles.h"
 #include "widgets/DialogUnits.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -320,13 +316,8 @@ bool CImagerDlg::LoadFolderThumbnails(const QString& folder) {
             return false;
         }
         m_strip->RemoveAllThumbnails();
-        QStringList names = platform::FileNames(folder);
         // The last cell, selected after the pass, is then the newest image.
-        SortNaturally(names);
-        const QDir dir(folder);
-        for (const QString& name : names)
-            if (PatientStore::IsImageFile(name))
-                images << dir.filePath(name);
+        images = PatientStore::ImageFiles(folder);
         m_popup.SetLine(2, "Finished Loading Thumbs.");
         m_status.PutText(kLoadingIdleText);
     }
@@ -525,9 +516,6 @@ void CImagerDlg::ShowDicomOutcome(const dicom::Outcome& outcome, const QString& 
                        platform::MsgButtons::Ok);
 }
 
-// The image files of the folder shown (a file the strip could not show included, so that
-// it is reported) into a chosen folder, with a DICOMDIR when asked. The folder is
-// written off this thread; the small progress window keeps the window disabled.
 const dicom::Engine* CImagerDlg::DicomEngine() {
     QString error;
     const dicom::Engine* engine = m_ports.dicomEngine(error);
@@ -537,6 +525,9 @@ const dicom::Engine* CImagerDlg::DicomEngine() {
     return engine;
 }
 
+// The image files of the folder shown (a file the strip could not show included, so that
+// it is reported) into a chosen folder, with a DICOMDIR when asked. The folder is
+// written off this thread; the small progress window keeps the window disabled.
 void CImagerDlg::OnExportToDicom() {
     const dicom::Engine* engine = DicomEngine();
     if (!engine)
@@ -550,7 +541,7 @@ void CImagerDlg::OnExportToDicom() {
         kDicomCaption, platform::MsgIcon::Question, platform::MsgButtons::YesNoCancel);
     if (withDicomDir == platform::MsgAnswer::Cancel)
         return;
-    const QStringList files = dicom::PatientImageFiles(m_patientFolder);
+    const QStringList files = PatientStore::ImageFiles(m_patientFolder);
     if (m_popup.Open(this, "Exporting...", kTransferAnimation, false)) {
         m_popup.SetLine(1, "Please Wait...");
         m_popup.SetLine(2, "Exporting to DICOM....");
@@ -578,7 +569,7 @@ void CImagerDlg::OnSendToPacs() {
     const dicom::Engine* engine = DicomEngine();
     if (!engine)
         return;
-    const QStringList files = dicom::PatientImageFiles(m_patientFolder);
+    const QStringList files = PatientStore::ImageFiles(m_patientFolder);
     m_dicomStop = false;
     if (m_popup.Open(this, "Sending to PACS...", kTransferAnimation, true,
                      ids::WM_ON_DICOM_ABORT)) {
