@@ -2,12 +2,19 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 #include <mutex>
 
 namespace dicom {
 
 const Engine* LoadEngineModule(const QString& path, QString& error) {
+    // The loader's own message names the last of the file names it guessed, not this one.
+    if (!QFileInfo::exists(path)) {
+        error = QStringLiteral("DICOM is not available: the file %1 is missing.")
+                    .arg(QDir::toNativeSeparators(path));
+        return nullptr;
+    }
     QLibrary module(path);
     using Entry = const Engine* (*)();
     if (const auto entry = reinterpret_cast<Entry>(module.resolve(kModuleEntry)))

@@ -24,6 +24,11 @@ TEST_F(EngineModuleTest, AMissingFileOrAnotherLibraryIsNoEngine) {
         EXPECT_EQ(dicom::LoadEngineModule(path, error), nullptr) << path.toStdString();
         EXPECT_TRUE(error.startsWith("DICOM is not available: ")) << error.toStdString();
     }
+    // A missing file is named as the program looked for it.
+    QString error;
+    const QString missing = Folder("nowhere") + "/OrvanDicom.so";
+    dicom::LoadEngineModule(missing, error);
+    EXPECT_EQ(error, "DICOM is not available: the file " + missing + " is missing.");
 }
 
 } // namespace
