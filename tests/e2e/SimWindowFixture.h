@@ -52,17 +52,20 @@ protected:
         Connect();
     }
     // The same inside the window's own run, as the program runs it: `steps` go on once the
-    // window is up and connected, and the window is closed after them.
+    // window's start-up is done and it is connected, and the window is closed after them.
     void RunWindow(const QStringList& simArguments, const std::function<void()>& steps) {
         ASSERT_NO_FATAL_FAILURE(MakeWindow(simArguments));
-        QTimer::singleShot(0, window.get(), [&] {
-            QDir().mkpath(PatientFolder());
+        QObject::connect(
+            window.get(), &CImagerDlg::StartupDone, window.get(),
             [&] {
-                ASSERT_NO_FATAL_FAILURE(Connect());
-                steps();
-            }();
-            window->done(0);
-        });
+                QDir().mkpath(PatientFolder());
+                [&] {
+                    ASSERT_NO_FATAL_FAILURE(Connect());
+                    steps();
+                }();
+                window->done(0);
+            },
+            Qt::QueuedConnection);
         window->RunModal();
     }
 

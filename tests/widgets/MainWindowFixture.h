@@ -31,23 +31,30 @@ protected:
 
     // Process start and the window's start-up, then whatever it posted.
     void Start() {
-        auto sockets = [this] {
-            auto made = std::make_unique<FakeDeviceSocket>();
-            socket = made.get();
-            return made;
-        };
-        Start(loop, sockets);
+        MakeWindow();
+        window->Startup();
         loop.Drain();
     }
     // The same over another loop and socket (the real ones, end to end).
     void Start(platform::MessageLoop& messageLoop, CImagerDlg::SocketFactory sockets) {
+        MakeWindow(messageLoop, std::move(sockets));
+        window->Startup();
+    }
+    // Process start and the window made, its start-up not begun.
+    void MakeWindow() {
+        MakeWindow(loop, [this] {
+            auto made = std::make_unique<FakeDeviceSocket>();
+            socket = made.get();
+            return made;
+        });
+    }
+    void MakeWindow(platform::MessageLoop& messageLoop, CImagerDlg::SocketFactory sockets) {
         app = std::make_unique<CImagerApp>(settings, boxes);
         ASSERT_TRUE(app->Start(ProgramFolder() + "/Orvan-Rivuze", QSize(1280, 1024)));
         window =
             std::make_unique<CImagerDlg>(CImagerDlg::Ports{messageLoop, boxes, dialogs, settings,
                                                            std::move(sockets), dicomEngine},
                                          *app);
-        window->Startup();
     }
 
     // A first run whose start-up Open chooses Guest, with small pictures in Guest's folder.

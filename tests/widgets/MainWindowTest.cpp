@@ -37,6 +37,37 @@ TEST_F(MainWindowFixture, StartupOnEmptyStoreEndsWithGuestCurrent) {
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
+// As the program runs it: the window is drawn first and the start-up chooser comes up over
+// it, rather than the window waiting for the chooser to be made.
+TEST_F(MainWindowFixture, RunDrawsTheWindowBeforeTheStartupChooser) {
+    class FirstPaint : public QObject {
+    public:
+        explicit FirstPaint(const ScriptedMainWindowDialogs& dialogs) : m_dialogs(dialogs) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint && !painted) {
+                painted = true;
+                chooserRanBefore = m_dialogs.runs.contains("Select");
+            }
+            return false;
+        }
+        bool painted = false;
+        bool chooserRanBefore = false;
+
+    private:
+        const ScriptedMainWindowDialogs& m_dialogs;
+    } firstPaint(dialogs);
+    MakeWindow();
+    window->installEventFilter(&firstPaint);
+    QObject::connect(
+        window.get(), &CImagerDlg::StartupDone, window.get(), [this] { window->done(0); },
+        Qt::QueuedConnection);
+    window->RunModal();
+    EXPECT_TRUE(firstPaint.painted);
+    EXPECT_FALSE(firstPaint.chooserRanBefore);
+    EXPECT_EQ(dialogs.selectStartupModes, QList<bool>{true});
+    EXPECT_EQ(window->CurrentPatientId(), "Guest");
+}
+
 TEST_F(MainWindowFixture, StartupDisablesTheCommandsThatNeedAPictureOrAConnection) {
     Start();
     for (int id : {CImagerDlg::kIdSave, CImagerDlg::kIdClearImage, ids::kDisconnect, ids::kDownload,

@@ -16,6 +16,7 @@
 #include "imager/ui/widgets/CIndicatorLamp.h"
 #include "imager/ui/widgets/CThumbNailControl.h"
 #include "imager/ui/widgets/CThumbnailButton.h"
+#include "widgets/AfterFirstPaint.h"
 #include "widgets/DialogUnits.h"
 
 #include <QApplication>
@@ -213,6 +214,11 @@ void CImagerDlg::SetToolTips() {
 }
 
 void CImagerDlg::Startup() {
+    if (ShowStartupWindow())
+        OpenStartupPatient();
+}
+
+bool CImagerDlg::ShowStartupWindow() {
     m_view->resize(bitmap::kRasterWidth, bitmap::kRasterHeight);
     m_selected = nullptr;
     m_strip->SetCellSize(kCellWidth, kCellHeight);
@@ -236,11 +242,15 @@ void CImagerDlg::Startup() {
     if (!m_startupOk) {
         show();
         m_ports.loop.SetTimer(ids::kClosingNoticeTimer, 150);
-        return;
+        return false;
     }
     if (QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
     show();
+    return true;
+}
+
+void CImagerDlg::OpenStartupPatient() {
     m_startupOpen = true;
     OnSelectPatient();
     m_startupOpen = false;
@@ -250,6 +260,7 @@ void CImagerDlg::Startup() {
     m_link->Log().DeleteFiles();
     m_link->Log().SetOn(false);
     m_strip->setFocus();
+    emit StartupDone();
 }
 
 int CImagerDlg::RunModal() {
@@ -257,7 +268,10 @@ int CImagerDlg::RunModal() {
     // a window of its own, and modality would block its Abort button.
     QEventLoop run;
     connect(this, &QDialog::finished, &run, &QEventLoop::quit);
-    Startup();
+    // The start-up Open comes up over the window once the window has been drawn, so the
+    // window is not kept from the screen while the chooser is made.
+    if (ShowStartupWindow())
+        CallAfterFirstPaint(this, [this] { OpenStartupPatient(); });
     if (isVisible())
         run.exec();
     return 0;

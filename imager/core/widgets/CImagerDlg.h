@@ -95,7 +95,8 @@ public:
     // Start-up: controls, test image, folder check, then either the closing notice or the
     // window shown and the start-up Open.
     void Startup();
-    // Startup and the run until the window is closed; the run's exit code.
+    // Startup and the run until the window is closed; the run's exit code. The start-up
+    // Open comes once the window has been drawn.
     int RunModal();
 
     // Every command, by id, as the buttons and the context menu send them.
@@ -167,7 +168,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
+signals:
+    // The start-up Open has been answered and the chosen patient is shown.
+    void StartupDone();
+
 private:
+    // Start-up up to the window shown; false when the closing notice is shown instead.
+    bool ShowStartupWindow();
+    // The start-up Open and the link's settings that follow it.
+    void OpenStartupPatient();
+
     void CreateControls();
     QPushButton* AddButton(int id, const QString& text, int x, int y, int w, int h,
                            bool shown = true);
