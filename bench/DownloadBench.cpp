@@ -5,7 +5,7 @@
 #include "bench/SimStream.h"
 #include "imager/device/DeviceLink.h"
 #include "imager/device/ImageTransfers.h"
-#include "imager/device/QtDeviceSocket.h"
+#include "imager/device/LinuxDeviceSocket.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "tests/support/RecordingLinkHost.h"
 #include "tests/support/ScriptedMessageBoxes.h"
@@ -60,7 +60,7 @@ template <typename Condition> bool RunUntil(Condition condition, int ms) {
 void BM_DownloadEightBuffers(benchmark::State& state) {
     qputenv("ORVAN_DEVICE_PORT", QByteArray::number(g_programPort));
     CountingLoop loop;
-    QtDeviceSocket socket;
+    LinuxDeviceSocket socket;
     ScriptedMessageBoxes boxes;
     RecordingLinkHost host;
     host.patientId = "Bench";

@@ -2,7 +2,7 @@
 #include "imager/core/SettingsStore.h"
 #include "imager/core/widgets/CImagerDlg.h"
 #include "imager/core/widgets/QtMainWindowDialogs.h"
-#include "imager/device/QtDeviceSocket.h"
+#include "imager/device/LinuxDeviceSocket.h"
 #include "platform/LinuxDriveScanner.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/qt/QtMessageLoop.h"
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     QtMainWindowDialogs dialogs(settings, boxes, loop, drives);
     {
         CImagerDlg window(
-            {loop, boxes, dialogs, settings, [] { return std::make_unique<QtDeviceSocket>(); }},
+            {loop, boxes, dialogs, settings, [] { return std::make_unique<LinuxDeviceSocket>(); }},
             app);
         // The start-up benchmark ends the program once its window is up.
         std::optional<EndOnFirstPaint> endOnFirstPaint;

@@ -15,7 +15,7 @@ public:
     virtual void OnSocketClosed() = 0;
 };
 
-// The TCP client to the controller. Adapters: QtDeviceSocket and, in tests,
+// The TCP client to the controller. Adapters: LinuxDeviceSocket and, in tests,
 // FakeDeviceSocket.
 class DeviceSocket {
 public:

@@ -1,5 +1,5 @@
 // The link over a real loopback socket against the controller simulator.
-#include "imager/device/QtDeviceSocket.h"
+#include "imager/device/LinuxDeviceSocket.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "tests/device/DeviceLinkFixture.h"
 #include "tests/support/SimProcess.h"
@@ -37,7 +37,7 @@ protected:
     }
 
     platform::QtMessageLoop loop;
-    QtDeviceSocket socket;
+    LinuxDeviceSocket socket;
     ScriptedMessageBoxes boxes;
     RecordingLinkHost host;
     testing::NiceMock<MockTransfers> transfers;

@@ -1,7 +1,7 @@
 // The whole window over the real message loop and socket, against the simulator.
 #include "imager/core/CommandIds.h"
 #include "imager/device/DeviceLink.h"
-#include "imager/device/QtDeviceSocket.h"
+#include "imager/device/LinuxDeviceSocket.h"
 #include "imager/ui/widgets/CIndicatorLamp.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "tests/support/SimProcess.h"
@@ -20,7 +20,7 @@ protected:
         qputenv("ORVAN_DEVICE_PORT", QByteArray::number(sim->Port()));
         settings.WriteText("IPAddress", "127.0.0.1");
         dialogs.selectedPatients.push_back("Guest");
-        Start(qtLoop, [] { return std::make_unique<QtDeviceSocket>(); });
+        Start(qtLoop, [] { return std::make_unique<LinuxDeviceSocket>(); });
     }
     ~MainWindowSim() override { window.reset(); }
     void TearDown() override { qunsetenv("ORVAN_DEVICE_PORT"); }

@@ -5,7 +5,7 @@
 #include "imager/core/SettingsStore.h"
 #include "imager/core/widgets/CImagerDlg.h"
 #include "imager/device/DeviceLink.h"
-#include "imager/device/QtDeviceSocket.h"
+#include "imager/device/LinuxDeviceSocket.h"
 #include "imager/ui/BitmapFiles.h"
 #include "imager/ui/widgets/CImageView.h"
 #include "platform/qt/QtMessageLoop.h"
@@ -84,7 +84,7 @@ protected:
         dialogs.selectedPatients.push_back("Anna");
         window = std::make_unique<CImagerDlg>(
             CImagerDlg::Ports{loop, boxes, dialogs, settings,
-                              [] { return std::make_unique<QtDeviceSocket>(); }},
+                              [] { return std::make_unique<LinuxDeviceSocket>(); }},
             *app);
     }
 
