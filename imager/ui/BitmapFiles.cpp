@@ -2,6 +2,7 @@
 
 #include "resources/Resources.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,8 @@
 #include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -64,6 +67,16 @@ QByteArray InfoHeader(int width, int height, int bitCount, quint32 imageSize) {
 
 qint64 RowStride24(qint64 width) {
     return (24 * width + 31) / 32 * 4;
+}
+
+// A bitmap, as every device image is, goes straight to the built-in reader; anything else
+// is recognised by its content, which loads every picture format's plug-in.
+QImage ReadPicture(QIODevice& source, bool bitmap) {
+    QImageReader reader(&source, bitmap ? QByteArray("bmp") : QByteArray());
+    reader.setAutoDetectImageFormat(!bitmap);
+    reader.setDecideFormatFromContent(!bitmap);
+    reader.setAutoTransform(false);
+    return reader.read();
 }
 
 // All or nothing: the bytes appear under `path` only once they are all written.
@@ -207,6 +220,55 @@ bool IsWellFormedWorkingFile(const QByteArray& file) {
 
 } // namespace
 
+// Decoded in a fraction of the reader's time: device images and the test image are such
+// files, and anything else is left to the reader.
+QImage DecodePlainBitmap(const QByteArray& file) {
+    if (file.size() < kHeadersSize || GetI32(file, kFileHeaderSize) != kInfoHeaderSize)
+        return {};
+    const qint64 pixelOffset = quint32(GetI32(file, 10));
+    const qint32 width = GetI32(file, 18);
+    const qint32 height = GetI32(file, 22);
+    const int bitCount = GetU16(file, 28);
+    if (GetU16(file, 26) != 1 || GetI32(file, 30) != 0 || (bitCount != 8 && bitCount != 24))
+        return {};
+    if (width <= 0 || height == 0 || height == INT32_MIN || width > kMaxSide ||
+        std::abs(height) > kMaxSide)
+        return {};
+    const int rows = std::abs(height);
+    const quint32 used = quint32(GetI32(file, 46));
+    const qint64 colours = bitCount == 8 ? (used == 0 ? 256 : qint64(used)) : 0;
+    const qint64 stride = (qint64(bitCount) * width + 31) / 32 * 4;
+    if (colours > 256 || pixelOffset < kHeadersSize + 4 * colours ||
+        file.size() - pixelOffset < stride * rows)
+        return {};
+    QImage image(width, rows, bitCount == 8 ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    const auto* bytes = reinterpret_cast<const uchar*>(file.constData());
+    if (bitCount == 8) {
+        QList<QRgb> table(colours);
+        for (qint64 i = 0; i < colours; ++i) {
+            const uchar* quad = bytes + kHeadersSize + 4 * i;
+            table[i] = qRgb(quad[2], quad[1], quad[0]);
+        }
+        image.setColorTable(table);
+    }
+    // Rows are stored bottom first unless the height is negative.
+    for (int y = 0; y < rows; ++y) {
+        const uchar* in = bytes + pixelOffset + stride * (height > 0 ? rows - 1 - y : y);
+        if (bitCount == 8) {
+            if (std::any_of(in, in + width, [&](uchar index) { return index >= colours; }))
+                return {};
+            std::memcpy(image.scanLine(y), in, size_t(width));
+            continue;
+        }
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x, in += 3)
+            out[x] = qRgb(in[2], in[1], in[0]);
+    }
+    return image;
+}
+
 const QByteArray& GreyPalette() {
     static const QByteArray palette = [] {
         QByteArray bytes(256 * 4, '\0');
@@ -347,14 +409,18 @@ bool CPictureConverter::ConvertToWorkingFile(const QString& sourcePath, const QS
     QFile source(sourcePath);
     if (!source.open(QIODevice::ReadOnly))
         return false;
-    // A bitmap, as every device image is, goes straight to the built-in reader; anything
-    // else is recognised by its content, which loads every picture format's plug-in.
-    const bool bitmap = source.peek(2) == "BM";
-    QImageReader reader(&source, bitmap ? QByteArray("bmp") : QByteArray());
-    reader.setAutoDetectImageFormat(!bitmap);
-    reader.setDecideFormatFromContent(!bitmap);
-    reader.setAutoTransform(false);
-    const QImage decoded = reader.read();
+    QImage decoded;
+    if (source.peek(2) == "BM") {
+        QByteArray bytes = source.readAll();
+        decoded = bitmap::DecodePlainBitmap(bytes);
+        if (decoded.isNull()) {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            decoded = bitmap::ReadPicture(buffer, true);
+        }
+    } else {
+        decoded = bitmap::ReadPicture(source, false);
+    }
     if (decoded.isNull() || decoded.width() > bitmap::kMaxSide ||
         decoded.height() > bitmap::kMaxSide)
         return false;

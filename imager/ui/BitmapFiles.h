@@ -20,6 +20,11 @@ constexpr int kTestImageResource = 225;
 // 256 entries (i, i, i, 0): written unchanged into every device image file.
 const QByteArray& GreyPalette();
 
+// A plain bitmap file's picture (information header, one plane, uncompressed, 8 or 24 bits,
+// every colour index inside the palette), the same as Qt's reader gives; null for any
+// other file.
+QImage DecodePlainBitmap(const QByteArray& file);
+
 // The user's temporary folder with its trailing separator, as the working file uses it.
 QString TempPath();
 // {temp}/orvanboxtemp.bmp and {temp}/orvanbox.bmp.

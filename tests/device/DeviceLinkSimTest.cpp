@@ -3,22 +3,11 @@
 #include "platform/qt/QtMessageLoop.h"
 #include "tests/device/DeviceLinkFixture.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/WaitUntil.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <functional>
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 class DeviceLinkSim : public testing::Test {
 protected:

@@ -2,8 +2,8 @@
 // kernel gives.
 #include "imager/device/LinuxDeviceSocket.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "tests/support/WaitUntil.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -13,16 +13,6 @@
 #include <sys/socket.h>
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // Takes what a notification offers, as the link does, and records the notifications.
 class RecordingOwner : public DeviceSocketOwner {

@@ -5,12 +5,14 @@
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestPictures.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QtEndian>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -41,6 +43,46 @@ void ExpectFields(const QByteArray& file, const std::vector<HeaderField>& fields
     for (const HeaderField& f : fields)
         EXPECT_EQ(f.size == 2 ? U16(file, f.offset) : U32(file, f.offset), f.value)
             << "offset " << f.offset;
+}
+
+// A bitmap file made byte by byte: `bits` 8 (with `colours` palette entries, 0 meaning
+// 256 in the header) or 24, rows bottom first unless `height` is negative.
+QByteArray HandMadeBitmap(int bits, int width, int height, int colours = 0, int compression = 0) {
+    const int rows = std::abs(height);
+    const int stride = (bits * width + 31) / 32 * 4;
+    const int entries = bits == 8 ? (colours == 0 ? 256 : colours) : 0;
+    const int offset = 54 + 4 * entries;
+    QByteArray file(offset + stride * rows, '\0');
+    const auto put = [&](int at, quint32 value, int size) {
+        for (int i = 0; i < size; ++i)
+            file[at + i] = char(value >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(2, quint32(file.size()), 4);
+    put(10, quint32(offset), 4);
+    put(14, 40, 4);
+    put(18, quint32(width), 4);
+    put(22, quint32(height), 4);
+    put(26, 1, 2);
+    put(28, quint32(bits), 2);
+    put(30, quint32(compression), 4);
+    put(46, quint32(colours), 4);
+    for (int i = 0; i < entries; ++i)
+        put(54 + 4 * i, quint32(i * 7 % 256 | (255 - i) << 8 | (i * 3 % 256) << 16), 4);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < stride; ++x)
+            file[offset + y * stride + x] = char(
+                x < width * bits / 8 ? (bits == 8 ? (x + 3 * y) % entries : x * 29 + y * 7) : 0);
+    return file;
+}
+
+QImage ReadWithQt(QByteArray bytes) {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 } // namespace
@@ -333,6 +375,42 @@ TEST(WorkingFile, IndexedPicturesComeOutAsTheirColours) {
         EXPECT_EQ(converter.LastBytes(), written) << file.toStdString();
         EXPECT_EQ(converter.LastPicture(), expected) << file.toStdString();
     }
+}
+
+// The quick decoder of plain bitmaps gives what Qt's reader gives, and leaves every other
+// bitmap to it.
+TEST(PlainBitmap, DecodesAsQtsReaderDoes) {
+    const struct {
+        const char* name;
+        QByteArray file;
+    } decoded[] = {
+        {"24-bit, padded rows", HandMadeBitmap(24, 5, 3)},
+        {"24-bit, test image width", HandMadeBitmap(24, 720, 4)},
+        {"24-bit, top row first", HandMadeBitmap(24, 3, -2)},
+        {"8-bit, full palette", HandMadeBitmap(8, 7, 3)},
+        {"8-bit, 16 colours", HandMadeBitmap(8, 7, 2, 16)},
+        {"8-bit, top row first", HandMadeBitmap(8, 9, -3, 200)},
+    };
+    for (const auto& [name, file] : decoded) {
+        const QImage quick = bitmap::DecodePlainBitmap(file);
+        ASSERT_FALSE(quick.isNull()) << name;
+        EXPECT_EQ(quick, ReadWithQt(file)) << name;
+        EXPECT_EQ(quick.format(), ReadWithQt(file).format()) << name;
+    }
+    QByteArray outOfPalette = HandMadeBitmap(8, 4, 1, 2);
+    outOfPalette[outOfPalette.size() - 1] = 5;
+    const struct {
+        const char* name;
+        QByteArray file;
+    } refused[] = {
+        {"run-length encoded", HandMadeBitmap(8, 4, 2, 0, 1)},
+        {"4-bit", HandMadeBitmap(4, 8, 2, 16)},
+        {"index past the palette", outOfPalette},
+        {"cut short", HandMadeBitmap(24, 5, 3).chopped(1)},
+        {"no pixels", HandMadeBitmap(24, 5, 3).left(54)},
+    };
+    for (const auto& [name, file] : refused)
+        EXPECT_TRUE(bitmap::DecodePlainBitmap(file).isNull()) << name;
 }
 
 TEST(WorkingFile, ReadBackGivesHeaderAndPixels) {
