@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
+#include <QImage>
 #include <QPixmap>
 #include <QResource>
 
@@ -10,10 +10,8 @@ namespace resources {
 
 namespace {
 const QString kRoot = QStringLiteral(":/orvan");
-} // namespace
 
-QByteArray BitmapResource(int id) {
-    const QResource resource(QStringLiteral("%1/bitmap/%2").arg(kRoot).arg(id));
+QByteArray BytesOf(const QResource& resource) {
     if (!resource.isValid())
         return {};
     // Stored unpacked, the bytes are used where they lie in the program.
@@ -22,17 +20,26 @@ QByteArray BitmapResource(int id) {
                                        resource.size());
     return resource.uncompressedData();
 }
+} // namespace
+
+QByteArray BitmapResource(int id) {
+    return BytesOf(QResource(QStringLiteral("%1/bitmap/%2").arg(kRoot).arg(id)));
+}
 
 QIcon IconResource(int id) {
     QIcon icon;
     const QDir folder(kRoot + QStringLiteral("/icon"));
-    // Read as what they are: an icon told only a file name would have every picture
-    // format's plug-in loaded to recognise it.
-    for (const QString& name :
-         folder.entryList({QStringLiteral("%1-*.png").arg(id)}, QDir::Files)) {
-        QImageReader reader(folder.filePath(name), "png");
-        reader.setAutoDetectImageFormat(false);
-        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    // Raw pixels, so that no picture reader (nor the search for its plug-ins) is started
+    // for the window icon at every start.
+    const QString prefix = QStringLiteral("%1-").arg(id);
+    for (const QString& name : folder.entryList({prefix + "*.argb"}, QDir::Files)) {
+        const int side = name.sliced(prefix.size()).chopped(5).toInt();
+        const QByteArray pixels = BytesOf(QResource(folder.filePath(name)));
+        if (side > 0 && pixels.size() == qsizetype(side) * side * 4)
+            icon.addPixmap(
+                QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(pixels.constData()), side,
+                                          side, side * 4, QImage::Format_ARGB32)
+                                       .copy()));
     }
     return icon;
 }

@@ -1,7 +1,8 @@
 // Draws the pictures the programs embed as resources and writes them into one folder:
 //   bitmap/225       the test image, a bitmap resource (info header + pixel rows)
-//   icon/128-32.png  the program icon, 32 x 32
-//   icon/128-48.png  the program icon, 48 x 48
+//   icon/128-32.argb the program icon, 32 x 32, as raw 32-bit ARGB rows
+//   icon/128-48.argb the program icon, 48 x 48
+//   icon/212-32.argb the patient folder icon, 32 x 32
 //   package/Setup.bmp  the installer's backdrop picture, a plain BMP file
 //   package/Setup.avi  the installer's billboard animation, an uncompressed 8-bit AVI file
 // Only drawing primitives are used (no fonts), so the output is the same on every machine.
@@ -267,6 +268,15 @@ QByteArray BitmapResourceBytes(const QImage& image) {
     return file.size() <= kBmpFileHeaderSize ? QByteArray() : file.mid(kBmpFileHeaderSize);
 }
 
+// An icon resource: its ARGB pixels, row after row, taken as they lie without decoding.
+QByteArray RawIconBytes(const QImage& icon) {
+    const QImage argb = icon.convertToFormat(QImage::Format_ARGB32);
+    QByteArray bytes;
+    for (int y = 0; y < argb.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(argb.constScanLine(y)), argb.width() * 4);
+    return bytes;
+}
+
 bool WriteFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -289,9 +299,9 @@ int main(int argc, char** argv) {
     const QDir out(QString::fromLocal8Bit(argv[1]));
     const bool ok =
         WriteFile(out.filePath("bitmap/225"), BitmapResourceBytes(DrawTestPattern())) &&
-        WriteFile(out.filePath("icon/128-32.png"), ImageBytes(DrawProgramIcon(32), "PNG")) &&
-        WriteFile(out.filePath("icon/128-48.png"), ImageBytes(DrawProgramIcon(48), "PNG")) &&
-        WriteFile(out.filePath("icon/212-32.png"), ImageBytes(DrawPatientFolderIcon(32), "PNG")) &&
+        WriteFile(out.filePath("icon/128-32.argb"), RawIconBytes(DrawProgramIcon(32))) &&
+        WriteFile(out.filePath("icon/128-48.argb"), RawIconBytes(DrawProgramIcon(48))) &&
+        WriteFile(out.filePath("icon/212-32.argb"), RawIconBytes(DrawPatientFolderIcon(32))) &&
         WriteFile(out.filePath("package/Setup.bmp"), ImageBytes(DrawSetupBackdrop(), "BMP")) &&
         WriteFile(out.filePath("package/Setup.avi"), SetupAnimationBytes());
     if (!ok) {
