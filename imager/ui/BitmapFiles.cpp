@@ -2,7 +2,6 @@
 
 #include "resources/Resources.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +26,8 @@ constexpr int kBottomBorderRows = 3;
 constexpr int kSideBorderColumns = 30;
 // Larger pictures are refused as malformed rather than allocated.
 constexpr int kMaxSide = 32767;
+// Well above what a 24-bit bitmap of 4,096 x 4,096 takes (48 MB).
+constexpr qint64 kPlainBitmapMaxBytes = 64 * 1024 * 1024;
 
 void PutU16(QByteArray& bytes, int offset, quint16 value) {
     qToLittleEndian(value, bytes.data() + offset);
@@ -69,8 +70,8 @@ qint64 RowStride24(qint64 width) {
     return (24 * width + 31) / 32 * 4;
 }
 
-// A bitmap, as every device image is, goes straight to the built-in reader; anything else
-// is recognised by its content, which loads every picture format's plug-in.
+// A bitmap goes straight to Qt's built-in reader; anything else is recognised by its
+// content, which loads every picture format's plug-in.
 QImage ReadPicture(QIODevice& source, bool bitmap) {
     QImageReader reader(&source, bitmap ? QByteArray("bmp") : QByteArray());
     reader.setAutoDetectImageFormat(!bitmap);
@@ -409,18 +410,14 @@ bool CPictureConverter::ConvertToWorkingFile(const QString& sourcePath, const QS
     QFile source(sourcePath);
     if (!source.open(QIODevice::ReadOnly))
         return false;
+    const bool bitmap = source.peek(2) == "BM";
     QImage decoded;
-    if (source.peek(2) == "BM") {
-        QByteArray bytes = source.readAll();
-        decoded = bitmap::DecodePlainBitmap(bytes);
-        if (decoded.isNull()) {
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::ReadOnly);
-            decoded = bitmap::ReadPicture(buffer, true);
-        }
-    } else {
-        decoded = bitmap::ReadPicture(source, false);
-    }
+    // Held whole only up to a size a plain bitmap has; larger files are left to the
+    // reader and its allocation limit.
+    if (bitmap && source.size() <= bitmap::kPlainBitmapMaxBytes)
+        decoded = bitmap::DecodePlainBitmap(source.readAll());
+    if (decoded.isNull() && source.seek(0))
+        decoded = bitmap::ReadPicture(source, bitmap);
     if (decoded.isNull() || decoded.width() > bitmap::kMaxSide ||
         decoded.height() > bitmap::kMaxSide)
         return false;

@@ -411,6 +411,19 @@ TEST(PlainBitmap, DecodesAsQtsReaderDoes) {
     };
     for (const auto& [name, file] : refused)
         EXPECT_TRUE(bitmap::DecodePlainBitmap(file).isNull()) << name;
+
+    // A bitmap it leaves (1 bit deep) is still converted, by the reader.
+    SandboxDir dir;
+    QImage mono(9, 2, QImage::Format_Mono);
+    mono.fill(0);
+    mono.setPixel(8, 1, 1);
+    const QString monoFile = SavePicture(dir.File("mono.bmp"), mono, "BMP");
+    ASSERT_TRUE(bitmap::DecodePlainBitmap(ReadFileBytes(monoFile)).isNull());
+    CPictureConverter converter;
+    ASSERT_TRUE(converter.ConvertToWorkingFile(monoFile, dir.File("out.bmp")));
+    EXPECT_EQ(converter.LastPicture().size(), QSize(9, 2));
+    EXPECT_EQ(converter.LastPicture().pixel(8, 1), QImage(monoFile).pixel(8, 1));
+    EXPECT_NE(converter.LastPicture().pixel(8, 1), converter.LastPicture().pixel(0, 0));
 }
 
 TEST(WorkingFile, ReadBackGivesHeaderAndPixels) {
