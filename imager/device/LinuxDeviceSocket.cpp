@@ -1,6 +1,7 @@
 #include "imager/device/LinuxDeviceSocket.h"
 
 #include <QMetaObject>
+#include <QStringList>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -14,6 +15,24 @@ namespace {
 
 constexpr int kWsaNotConnected = 10057;
 constexpr qsizetype kReadChunk = 64 * 1024;
+
+// Four decimal numbers of 0 to 255 between dots, as the address control reads them
+// (leading zeros allowed, never octal); surrounding blanks are ignored.
+bool ParseAddress(const QString& text, in_addr& address) {
+    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    quint32 value = 0;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const uint octet = part.toUInt(&ok, 10);
+        if (!ok || part.isEmpty() || part.size() > 3 || octet > 255 || !part.front().isDigit())
+            return false;
+        value = value << 8 | octet;
+    }
+    address.s_addr = htonl(value);
+    return true;
+}
 
 // The Windows Sockets number of a system error, for the status line's error texts.
 int WinsockError(int error) {
@@ -60,7 +79,7 @@ void LinuxDeviceSocket::Connect(const QString& host, quint16 port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
-    if (inet_pton(AF_INET, host.toLatin1().constData(), &address.sin_addr) != 1) {
+    if (!ParseAddress(host, address.sin_addr)) {
         m_lastError = EINVAL;
         return;
     }

@@ -19,7 +19,8 @@ public:
 
     void SetOwner(DeviceSocketOwner* owner) override { m_owner = owner; }
     bool Create() override;
-    // `host` is a dotted IPv4 address; anything else never connects.
+    // `host` is a dotted IPv4 address (decimal, leading zeros allowed); anything else
+    // never connects.
     void Connect(const QString& host, quint16 port) override;
     qint64 Send(const char* data, qint64 size) override;
     qint64 Receive(char* data, qint64 size) override;

@@ -43,9 +43,9 @@ protected:
         socket.SetOwner(&owner);
     }
     // Connects to the test's server and takes the accepted end.
-    void ConnectToServer() {
+    void ConnectToServer(const QString& host = "127.0.0.1") {
         ASSERT_TRUE(socket.Create());
-        socket.Connect("127.0.0.1", server.serverPort());
+        socket.Connect(host, server.serverPort());
         ASSERT_TRUE(WaitUntil([&] { return server.hasPendingConnections(); }));
         peer.reset(server.nextPendingConnection());
         ASSERT_TRUE(WaitUntil([&] { return owner.events.contains("connected"); }));
@@ -136,8 +136,16 @@ TEST_F(LinuxDeviceSocketTest, SendingToAPeerThatHasGoneNeitherKillsNorHangs) {
     }
 }
 
+// Addresses are read as the address control writes them: decimal, zeros in front allowed.
+TEST_F(LinuxDeviceSocketTest, LeadingZerosAreDecimal) {
+    ConnectToServer(" 127.000.000.001 ");
+    EXPECT_EQ(owner.events, QStringList{"connected"});
+}
+
 TEST_F(LinuxDeviceSocketTest, FailedConnectionsStaySilent) {
-    for (const QString& host : {QStringLiteral("127.0.0.1"), QStringLiteral("not-an-address")}) {
+    for (const QString& host :
+         {QStringLiteral("127.0.0.1"), QStringLiteral("not-an-address"),
+          QStringLiteral("127.0.0.256"), QStringLiteral("127.0.1"), QStringLiteral("127.0.0.+1")}) {
         ASSERT_TRUE(socket.Create());
         socket.Connect(host, ClosedPort());
         WaitUntil([] { return false; }, 200);
