@@ -136,6 +136,21 @@ TEST_F(LinuxDeviceSocketTest, SendingToAPeerThatHasGoneNeitherKillsNorHangs) {
     }
 }
 
+// The peer resets while most of a large send still waits for the kernel: the connection
+// ends once, whichever of reading and writing notices first.
+TEST_F(LinuxDeviceSocketTest, ResetWhileOutputWaitsEndsTheConnectionOnce) {
+    ConnectToServer();
+    const QByteArray big(16 * 1024 * 1024, 'x');
+    EXPECT_EQ(socket.Send(big.constData(), big.size()), big.size());
+    const linger off{1, 0};
+    ::setsockopt(int(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &off, sizeof off);
+    peer->abort();
+    ASSERT_TRUE(WaitUntil([&] { return owner.events.contains("closed"); }));
+    WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(owner.events.count("closed"), 1);
+    EXPECT_EQ(socket.Send("x", 1), DeviceSocket::kError);
+}
+
 // Addresses are read as the address control writes them: decimal, zeros in front allowed.
 TEST_F(LinuxDeviceSocketTest, LeadingZerosAreDecimal) {
     ConnectToServer(" 127.000.000.001 ");
