@@ -38,8 +38,7 @@ QIcon IconResource(int id) {
         if (side > 0 && pixels.size() == qsizetype(side) * side * 4)
             icon.addPixmap(
                 QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(pixels.constData()), side,
-                                          side, side * 4, QImage::Format_ARGB32)
-                                       .copy()));
+                                          side, side * 4, QImage::Format_ARGB32)));
     }
     return icon;
 }

@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kWsaNotConnected = 10057;
 constexpr qsizetype kReadChunk = 64 * 1024;
+// Read in one turn of the loop at most; the rest is taken in the next, so a controller
+// that never stops sending cannot hold the window.
+constexpr qsizetype kReadPerTurn = 16 * kReadChunk;
 
 // Four decimal numbers of 0 to 255 between dots, as the address control reads them
 // (leading zeros allowed, never octal); surrounding blanks are ignored.
@@ -37,6 +40,8 @@ bool ParseAddress(const QString& text, in_addr& address) {
 // The Windows Sockets number of a system error, for the status line's error texts.
 int WinsockError(int error) {
     switch (error) {
+    case EINVAL:
+        return 10022;
     case ECONNRESET:
         return 10054;
     case ECONNABORTED:
@@ -80,7 +85,7 @@ void LinuxDeviceSocket::Connect(const QString& host, quint16 port) {
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     if (!ParseAddress(host, address.sin_addr)) {
-        m_lastError = EINVAL;
+        m_lastError = WinsockError(EINVAL);
         return;
     }
     m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -175,7 +180,7 @@ qint64 LinuxDeviceSocket::BytesAvailable() const {
 void LinuxDeviceSocket::OnReadable() {
     bool gone = false;
     int error = 0;
-    for (;;) {
+    for (qsizetype taken = 0; taken < kReadPerTurn;) {
         if (m_inStart > 0 && m_inStart >= m_in.size() / 2) {
             m_in.remove(0, m_inStart);
             m_inStart = 0;
@@ -184,8 +189,10 @@ void LinuxDeviceSocket::OnReadable() {
         m_in.resize(before + kReadChunk);
         const ssize_t got = ::recv(m_fd, m_in.data() + before, size_t(kReadChunk), 0);
         m_in.resize(before + std::max<qsizetype>(got, 0));
-        if (got > 0)
+        if (got > 0) {
+            taken += got;
             continue;
+        }
         if (got == 0) {
             gone = true;
         } else if (errno == EINTR) {

@@ -258,7 +258,9 @@ QImage DecodePlainBitmap(const QByteArray& file) {
     for (int y = 0; y < rows; ++y) {
         const uchar* in = bytes + pixelOffset + stride * (height > 0 ? rows - 1 - y : y);
         if (bitCount == 8) {
-            if (std::any_of(in, in + width, [&](uchar index) { return index >= colours; }))
+            // A full palette takes every index; a short one is checked.
+            if (colours < 256 &&
+                std::any_of(in, in + width, [&](uchar index) { return index >= colours; }))
                 return {};
             std::memcpy(image.scanLine(y), in, size_t(width));
             continue;

@@ -77,6 +77,12 @@ TEST_F(LinuxDeviceSocketTest, BytesTravelBothWaysWhole) {
     }));
     EXPECT_EQ(atPeer, big);
 
+    // More than one turn of the loop reads: the rest is read in the turns after.
+    peer->write(big);
+    ASSERT_TRUE(WaitUntil([&] { return owner.received.size() >= big.size(); }));
+    EXPECT_EQ(owner.received, big);
+    owner.received.clear();
+
     peer->write("reply one,reply two");
     owner.readSize = 4; // one small reply per notification, as the link reads them
     ASSERT_TRUE(WaitUntil([&] { return owner.received.size() == 19; }));
