@@ -28,8 +28,7 @@ quint8 Byte(const char* data, int i) {
 
 ImageDownload::ImageDownload(DeviceLink& link, platform::MessageLoop& loop,
                              platform::MessageBoxes& boxes, DeviceLinkHost& host)
-    : m_link(link), m_loop(loop), m_boxes(boxes), m_host(host),
-      m_raster(bitmap::kRasterBytes, '\0') {}
+    : m_link(link), m_loop(loop), m_boxes(boxes), m_host(host), m_raster(bitmap::ClearedRaster()) {}
 
 bool ImageDownload::Framed() const {
     return m_link.Identity().modelCode == FrameCodec::kFramedModelCode;

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 ImageUpload::ImageUpload(DeviceLink& link, platform::MessageLoop& loop, DeviceLinkHost& host)
-    : m_link(link), m_loop(loop), m_host(host), m_raster(bitmap::kRasterBytes, '\0') {}
+    : m_link(link), m_loop(loop), m_host(host), m_raster(bitmap::ClearedRaster()) {}
 
 void ImageUpload::Reset(int firstBuffer, int lastBuffer) {
     m_currentImage = firstBuffer;

@@ -136,29 +136,25 @@ void PackBgrRow(const QRgb* pixels, int width, char* out) {
     std::memcpy(out + 3 * (width - 1), pixels + width - 1, 3);
 }
 
-// The bytes of a working file for a picture of `width` x `height`: `packRow(y, out)` puts
-// row y (top row 0) at `out` as BGR; the rows are stored bottom-up, padded with zeros to
-// 4 bytes. Every conversion of the strip goes through here, so the buffer is kept for the
-// next one (per thread: pictures are also converted off the UI thread).
-template <typename PackRow>
-const QByteArray& WorkingFileBytes(int width, int height, PackRow&& packRow) {
-    thread_local QByteArray bytes;
+// A working file's picture of `width` x `height`: `packRow(y, out)` puts row y (top row 0)
+// at `out` as BGR; the rows are stored bottom-up, padded with zeros to 4 bytes. Every
+// conversion of the strip goes through here, so the rows' buffer is kept for the next one
+// (per thread: pictures are also converted off the UI thread) unless a picture still holds it.
+template <typename PackRow> WorkingPicture PackedPicture(int width, int height, PackRow&& packRow) {
+    thread_local QByteArray rows;
     const qint64 stride = RowStride24(width);
-    const quint32 imageSize = quint32(stride * height);
-    // A huge picture's buffer is not held on to for the small ones after it.
-    if (bytes.capacity() > 4 * (kHeadersSize + qint64(imageSize)))
-        bytes = QByteArray();
-    bytes.resize(kHeadersSize + imageSize);
-    bytes.replace(0, kHeadersSize,
-                  FileHeader(kHeadersSize + imageSize, kHeadersSize) +
-                      InfoHeader(width, height, 24, imageSize));
-    char* const pixels = bytes.data() + kHeadersSize;
+    const qint64 imageSize = stride * height;
+    // A huge picture's buffer is not held on to for the small ones after it; one still
+    // shown is left to it rather than copied.
+    if (!rows.isDetached() || rows.capacity() > 4 * imageSize)
+        rows = QByteArray();
+    rows.resize(imageSize);
     for (int y = 0; y < height; ++y) {
-        char* out = pixels + (height - 1 - y) * stride;
+        char* out = rows.data() + (height - 1 - y) * stride;
         packRow(y, out);
         std::fill(out + 3 * qint64(width), out + stride, '\0');
     }
-    return bytes;
+    return {InfoHeader(width, height, 24, quint32(imageSize)), rows};
 }
 
 // The picture as RGB32. Transparent areas come out black, as on a cleared bitmap; the
@@ -185,25 +181,32 @@ QImage OpaqueTarget(const QImage& decoded) {
     return ToOpaque(decoded);
 }
 
-// The working file's bytes for `decoded`, with `picture` from OpaqueTarget(). A device image
-// is converted and packed in one pass, each row while it is still in the cache; the
+// The working file's picture for `decoded`, with `picture` from OpaqueTarget(). A device
+// image is converted and packed in one pass, each row while it is still in the cache; the
 // result is the same as converting first.
-const QByteArray& PackWorkingFile(const QImage& decoded, QImage& picture) {
+WorkingPicture PackWorkingFile(const QImage& decoded, QImage& picture) {
     const int width = picture.width();
     if (!IsOpaqueFullPalette(decoded))
-        return WorkingFileBytes(width, picture.height(), [&](int y, char* out) {
+        return PackedPicture(width, picture.height(), [&](int y, char* out) {
             PackBgrRow(reinterpret_cast<const QRgb*>(picture.constScanLine(y)), width, out);
         });
     QRgb table[256];
     for (int i = 0; i < 256; ++i)
         table[i] = decoded.color(i) | 0xff000000u;
-    return WorkingFileBytes(width, picture.height(), [&](int y, char* out) {
+    return PackedPicture(width, picture.height(), [&](int y, char* out) {
         const uchar* indexes = decoded.constScanLine(y);
         auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < width; ++x)
             row[x] = table[indexes[x]];
         PackBgrRow(row, width, out);
     });
+}
+
+// The headers and the rows, each written as one piece.
+bool WriteWorkingFile(const QString& path, const WorkingPicture& picture) {
+    const auto imageSize = quint32(picture.pixels.size());
+    return WriteScratchFile(path, {FileHeader(kHeadersSize + imageSize, kHeadersSize),
+                                   picture.infoHeader, picture.pixels});
 }
 
 bool IsWellFormedWorkingFile(const QByteArray& file) {
@@ -270,6 +273,12 @@ QImage DecodePlainBitmap(const QByteArray& file) {
             out[x] = qRgb(in[2], in[1], in[0]);
     }
     return image;
+}
+
+QByteArray ClearedRaster() {
+    // Zeros from the loader, never written: QByteArray copies raw data before any change.
+    static char zeros[kRasterBytes];
+    return QByteArray::fromRawData(zeros, kRasterBytes);
 }
 
 const QByteArray& GreyPalette() {
@@ -427,11 +436,11 @@ bool CPictureConverter::ConvertToWorkingFile(const QString& sourcePath, const QS
     QImage picture = bitmap::OpaqueTarget(decoded);
     if (picture.isNull())
         return false;
-    const QByteArray& bytes = bitmap::PackWorkingFile(decoded, picture);
-    if (!bitmap::WriteScratchFile(target, {bytes}))
+    bitmap::WorkingPicture working = bitmap::PackWorkingFile(decoded, picture);
+    if (!bitmap::WriteWorkingFile(target, working))
         return false;
     m_lastOutputPath = target;
     m_lastPicture = std::move(picture);
-    m_lastBytes = bytes;
+    m_lastWorking = std::move(working);
     return true;
 }

@@ -17,6 +17,10 @@ constexpr int kPixelOffset = 1078;
 constexpr qint64 kDeviceImageFileSize = kPixelOffset + kRasterBytes; // 443,446
 constexpr int kTestImageResource = 225;
 
+// A device raster of zeros that takes no memory until it is written to (a write copies it
+// first): what every holder of a raster starts with.
+QByteArray ClearedRaster();
+
 // 256 entries (i, i, i, 0): written unchanged into every device image file.
 const QByteArray& GreyPalette();
 
@@ -75,12 +79,12 @@ public:
     // The picture the last conversion wrote, as reading its working file back would give
     // it (RGB32); null before any conversion.
     const QImage& LastPicture() const { return m_lastPicture; }
-    // The bytes the last conversion wrote, as reading its working file back would give
-    // them; empty before any conversion.
-    const QByteArray& LastBytes() const { return m_lastBytes; }
+    // What the last conversion wrote, as reading its working file back would give it;
+    // absent before any conversion.
+    const bitmap::WorkingPicture& LastWorkingPicture() const { return m_lastWorking; }
 
 private:
     QString m_lastOutputPath;
     QImage m_lastPicture;
-    QByteArray m_lastBytes;
+    bitmap::WorkingPicture m_lastWorking;
 };

@@ -4,12 +4,12 @@ PictureHolder::Conversion PictureHolder::Convert(const QString& path) {
     Conversion conversion{path, {}, {}};
     // What the conversion wrote is taken without reading the file back.
     if (conversion.converter.ConvertToWorkingFile(path))
-        bitmap::ParseWorkingFile(conversion.converter.LastBytes(), conversion.picture);
+        conversion.picture = conversion.converter.LastWorkingPicture();
     return conversion;
 }
 
 PictureHolder::PictureHolder(platform::MessageBoxes& boxes)
-    : m_boxes(boxes), m_deviceRaster(bitmap::kRasterBytes, '\0') {}
+    : m_boxes(boxes), m_deviceRaster(bitmap::ClearedRaster()) {}
 
 int PictureHolder::LoadPictureFile(const QString& path) {
     return TakeConversion(Convert(path)) ? 1 : -1;

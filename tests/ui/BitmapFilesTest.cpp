@@ -121,6 +121,18 @@ TEST(DeviceImageFile, HasExactSizeHeaderPaletteAndClearedBorder) {
         }
 }
 
+// Every raster holder starts from the shared zeros; its writes must land in its own copy.
+TEST(DeviceImageFile, ClearedRasterIsNeverWrittenThrough) {
+    SandboxDir dir;
+    QByteArray download = bitmap::ClearedRaster();
+    QByteArray upload = bitmap::ClearedRaster();
+    std::memset(download.data() + 1000, 0x5A, 128);
+    upload.fill('\x7F');
+    ASSERT_TRUE(bitmap::WriteDeviceImageFile(dir.File("img.bmp"), upload));
+    EXPECT_EQ(download.count('\x5A'), 128);
+    EXPECT_EQ(bitmap::ClearedRaster(), QByteArray(bitmap::kRasterBytes, '\0'));
+}
+
 TEST(DeviceImageFile, GreyPaletteIsTheGreyRamp) {
     const QByteArray& palette = bitmap::GreyPalette();
     ASSERT_EQ(palette.size(), 1024);
@@ -372,9 +384,39 @@ TEST(WorkingFile, IndexedPicturesComeOutAsTheirColours) {
         ASSERT_TRUE(converter.ConvertToWorkingFile(file, dir.File("work.bmp")));
         const QByteArray written = ReadFileBytes(dir.File("work.bmp"));
         EXPECT_TRUE(written.mid(54) == rows) << file.toStdString();
-        EXPECT_EQ(converter.LastBytes(), written) << file.toStdString();
+        bitmap::WorkingPicture readBack;
+        ASSERT_TRUE(bitmap::ParseWorkingFile(written, readBack)) << file.toStdString();
+        EXPECT_EQ(converter.LastWorkingPicture().infoHeader, readBack.infoHeader);
+        EXPECT_EQ(converter.LastWorkingPicture().pixels, readBack.pixels) << file.toStdString();
         EXPECT_EQ(converter.LastPicture(), expected) << file.toStdString();
     }
+}
+
+// A picture kept from one conversion (the one on screen) is not touched by the next ones
+// on the same thread, which reuse their buffer when nothing holds it.
+TEST(WorkingFile, KeptPictureOutlivesLaterConversions) {
+    SandboxDir dir;
+    QByteArray raster(bitmap::kRasterBytes, char(90));
+    ASSERT_TRUE(bitmap::WriteDeviceImageFile(dir.File("first.bmp"), raster));
+    raster.fill(char(200));
+    ASSERT_TRUE(bitmap::WriteDeviceImageFile(dir.File("second.bmp"), raster));
+
+    // The red of a pixel inside the border, rows bottom first.
+    const int red = 300 * bitmap::kRasterWidth * 3 + 3 * 100 + 2;
+    bitmap::WorkingPicture kept;
+    {
+        CPictureConverter converter;
+        ASSERT_TRUE(converter.ConvertToWorkingFile(dir.File("first.bmp")));
+        kept = converter.LastWorkingPicture();
+    }
+    const QByteArray keptPixels = QByteArray(kept.pixels.constData(), kept.pixels.size());
+    for (int i = 0; i < 2; ++i) {
+        CPictureConverter converter;
+        ASSERT_TRUE(converter.ConvertToWorkingFile(dir.File("second.bmp")));
+        EXPECT_EQ(converter.LastWorkingPicture().pixels.at(red), char(200));
+    }
+    EXPECT_EQ(kept.pixels, keptPixels);
+    EXPECT_EQ(kept.pixels.at(red), char(90));
 }
 
 // The quick decoder of plain bitmaps gives what Qt's reader gives, and leaves every other

@@ -30,6 +30,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QThreadPool>
 
 namespace {
 
@@ -97,8 +98,12 @@ CImagerDlg::CImagerDlg(Ports ports, CImagerApp& app, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     // Ready by the time Startup shows it: the file work overlaps the making of the
-    // controls and the loading of the fonts.
-    m_testImage = std::async(std::launch::async, PrepareTestImageFile);
+    // controls and the loading of the fonts. Run in Qt's own pool, where Qt scales the
+    // picture on that one thread instead of starting more of them at start-up.
+    auto testImage = std::make_shared<std::promise<CImageView::Prepared>>();
+    m_testImage = testImage->get_future();
+    QThreadPool::globalInstance()->start(
+        [testImage] { testImage->set_value(PrepareTestImageFile()); });
     dlu::SetClientSize(this, 681, 431);
     CreateControls();
     SetToolTips();
@@ -138,6 +143,9 @@ CImagerDlg::CImagerDlg(Ports ports, CImagerApp& app, QWidget* parent)
 }
 
 CImagerDlg::~CImagerDlg() {
+    // A window closed before it was shown does not leave the test image being written.
+    if (m_testImage.valid())
+        m_testImage.wait();
     m_ports.loop.KillTimer(ids::kClosingNoticeTimer);
     m_ports.loop.RemoveTarget(this);
     // The link talks to the strip, the view and the popup; it goes first.
