@@ -2,6 +2,7 @@
 
 #include "resources/Resources.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -202,6 +203,25 @@ WorkingPicture PackWorkingFile(const QImage& decoded, QImage& picture) {
     });
 }
 
+// A 24-bit bitmap of `size` stored bottom row first, whose rows need no padding, holds a
+// working file's rows as they are: they are taken from `file` without a copy. Absent for
+// any other file.
+WorkingPicture PlainBitmapRows(QByteArray file, QSize size) {
+    if (file.size() < kHeadersSize || GetI32(file, kFileHeaderSize) != kInfoHeaderSize ||
+        GetU16(file, 26) != 1 || GetU16(file, 28) != 24 || GetI32(file, 30) != 0 ||
+        GetI32(file, 18) != size.width() || GetI32(file, 22) != size.height() ||
+        size.width() % 4 != 0)
+        return {};
+    const qint64 offset = quint32(GetI32(file, 10));
+    const qint64 imageSize = 3 * qint64(size.width()) * size.height();
+    if (offset < kHeadersSize || file.size() - offset < imageSize)
+        return {};
+    // Dropping the front of an array held nowhere else only moves its start.
+    file.remove(0, offset);
+    file.truncate(imageSize);
+    return {InfoHeader(size.width(), size.height(), 24, quint32(imageSize)), file};
+}
+
 // The headers and the rows, each written as one piece.
 bool WriteWorkingFile(const QString& path, const WorkingPicture& picture) {
     const auto imageSize = quint32(picture.pixels.size());
@@ -367,7 +387,7 @@ bool ReadWorkingFile(const QString& path, WorkingPicture& out, platform::Message
     return false;
 }
 
-bool WriteResourceBitmapFile(int resourceId, const QString& path) {
+bool WriteResourceBitmapFile(int resourceId, const QString& path, QByteArray* written) {
     if (QFileInfo::exists(path))
         return true;
     const QByteArray resource = resources::BitmapResource(resourceId);
@@ -375,9 +395,14 @@ bool WriteResourceBitmapFile(int resourceId, const QString& path) {
         return false;
     const quint32 fileSize =
         quint32(GetI32(resource, 4)) * quint32(GetI32(resource, 8)) * 3 + kHeadersSize;
+    const QByteArray header = FileHeader(fileSize, kHeadersSize);
     // Made afresh at every start: a cut file is made again, and waiting for the disk would
     // delay every start.
-    return WriteScratchFile(path, {FileHeader(fileSize, kHeadersSize), resource});
+    if (!WriteScratchFile(path, {header, resource}))
+        return false;
+    if (written)
+        *written = header + resource;
+    return true;
 }
 
 QByteArray ResampleToDeviceRaster(const WorkingPicture& picture) {
@@ -422,13 +447,29 @@ bool CPictureConverter::ConvertToWorkingFile(const QString& sourcePath, const QS
     if (!source.open(QIODevice::ReadOnly))
         return false;
     const bool bitmap = source.peek(2) == "BM";
-    QImage decoded;
+    QByteArray content;
     // Held whole only up to a size a plain bitmap has; larger files are left to the
     // reader and its allocation limit.
     if (bitmap && source.size() <= bitmap::kPlainBitmapMaxBytes)
-        decoded = bitmap::DecodePlainBitmap(source.readAll());
+        content = source.readAll();
+    QImage decoded = bitmap::DecodePlainBitmap(content);
     if (decoded.isNull() && source.seek(0))
         decoded = bitmap::ReadPicture(source, bitmap);
+    return Convert(decoded, std::move(content), outputPath);
+}
+
+bool CPictureConverter::ConvertFileContent(QByteArray content, const QString& outputPath) {
+    QImage decoded = bitmap::DecodePlainBitmap(content);
+    if (decoded.isNull()) {
+        QBuffer source(&content);
+        if (source.open(QIODevice::ReadOnly))
+            decoded = bitmap::ReadPicture(source, content.startsWith("BM"));
+    }
+    return Convert(decoded, std::move(content), outputPath);
+}
+
+bool CPictureConverter::Convert(const QImage& decoded, QByteArray content,
+                                const QString& outputPath) {
     if (decoded.isNull() || decoded.width() > bitmap::kMaxSide ||
         decoded.height() > bitmap::kMaxSide)
         return false;
@@ -436,7 +477,9 @@ bool CPictureConverter::ConvertToWorkingFile(const QString& sourcePath, const QS
     QImage picture = bitmap::OpaqueTarget(decoded);
     if (picture.isNull())
         return false;
-    bitmap::WorkingPicture working = bitmap::PackWorkingFile(decoded, picture);
+    bitmap::WorkingPicture working = bitmap::PlainBitmapRows(std::move(content), picture.size());
+    if (!working.IsPresent())
+        working = bitmap::PackWorkingFile(decoded, picture);
     if (!bitmap::WriteWorkingFile(target, working))
         return false;
     m_lastOutputPath = target;

@@ -60,7 +60,8 @@ bool ParseWorkingFile(const QByteArray& bytes, WorkingPicture& out);
 bool ReadWorkingFile(const QString& path, WorkingPicture& out, platform::MessageBoxes& boxes);
 
 // Writes the embedded test pattern (resource 225) as a 24-bit BMP unless `path` exists.
-bool WriteResourceBitmapFile(int resourceId, const QString& path);
+// `written`, when given, receives the bytes of the file if this call wrote it.
+bool WriteResourceBitmapFile(int resourceId, const QString& path, QByteArray* written = nullptr);
 
 // The picture stretched over 768 x 576 with an averaging filter; the red channel of
 // each pixel, bottom row first.
@@ -75,6 +76,9 @@ public:
     // An empty output path means WorkingFilePath(). On failure nothing is written and
     // LastOutputPath() stays as it was.
     bool ConvertToWorkingFile(const QString& sourcePath, const QString& outputPath = QString());
+    // The same for a picture file's bytes already in memory (a file just written), which
+    // are then not read back.
+    bool ConvertFileContent(QByteArray content, const QString& outputPath = QString());
     const QString& LastOutputPath() const { return m_lastOutputPath; }
     // The picture the last conversion wrote, as reading its working file back would give
     // it (RGB32); null before any conversion.
@@ -84,6 +88,9 @@ public:
     const bitmap::WorkingPicture& LastWorkingPicture() const { return m_lastWorking; }
 
 private:
+    // `content` is the decoded file's bytes when they were read whole.
+    bool Convert(const QImage& decoded, QByteArray content, const QString& outputPath);
+
     QString m_lastOutputPath;
     QImage m_lastPicture;
     bitmap::WorkingPicture m_lastWorking;

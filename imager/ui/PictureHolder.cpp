@@ -1,9 +1,12 @@
 #include "imager/ui/PictureHolder.h"
 
-PictureHolder::Conversion PictureHolder::Convert(const QString& path) {
+PictureHolder::Conversion PictureHolder::Convert(const QString& path, QByteArray content) {
     Conversion conversion{path, {}, {}};
-    // What the conversion wrote is taken without reading the file back.
-    if (conversion.converter.ConvertToWorkingFile(path))
+    CPictureConverter& converter = conversion.converter;
+    const bool converted = content.isEmpty() ? converter.ConvertToWorkingFile(path)
+                                             : converter.ConvertFileContent(std::move(content));
+    // What the conversion wrote is taken without reading the working file back.
+    if (converted)
         conversion.picture = conversion.converter.LastWorkingPicture();
     return conversion;
 }

@@ -19,7 +19,9 @@ public:
         // What the conversion wrote, taken apart; absent when it failed.
         bitmap::WorkingPicture picture;
     };
-    static Conversion Convert(const QString& path);
+    // `content`: the file's bytes when the caller has just written it, so that they are
+    // not read back; empty: the file is read.
+    static Conversion Convert(const QString& path, QByteArray content = {});
 
     explicit PictureHolder(platform::MessageBoxes& boxes);
 

@@ -45,6 +45,22 @@ void ExpectFields(const QByteArray& file, const std::vector<HeaderField>& fields
             << "offset " << f.offset;
 }
 
+// A working file's rows for `image`, made pixel by pixel: BGR, bottom row first, padded with
+// zeros to 4 bytes.
+QByteArray WorkingRows(const QImage& image) {
+    const int stride = (image.width() * 3 + 3) / 4 * 4;
+    QByteArray rows(stride * image.height(), '\0');
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            char* out = rows.data() + (image.height() - 1 - y) * stride + 3 * x;
+            out[0] = char(qBlue(pixel));
+            out[1] = char(qGreen(pixel));
+            out[2] = char(qRed(pixel));
+        }
+    return rows;
+}
+
 // A bitmap file made byte by byte: `bits` 8 (with `colours` palette entries, 0 meaning
 // 256 in the header) or 24, rows bottom first unless `height` is negative.
 QByteArray HandMadeBitmap(int bits, int width, int height, int colours = 0, int compression = 0) {
@@ -370,20 +386,10 @@ TEST(WorkingFile, IndexedPicturesComeOutAsTheirColours) {
     for (const QString& file : files) {
         const QImage expected = QImage(file).convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(expected.isNull()) << file.toStdString();
-        const int stride = (expected.width() * 3 + 3) / 4 * 4;
-        QByteArray rows(stride * expected.height(), '\0');
-        for (int y = 0; y < expected.height(); ++y)
-            for (int x = 0; x < expected.width(); ++x) {
-                const QRgb pixel = expected.pixel(x, y);
-                char* out = rows.data() + (expected.height() - 1 - y) * stride + 3 * x;
-                out[0] = char(qBlue(pixel));
-                out[1] = char(qGreen(pixel));
-                out[2] = char(qRed(pixel));
-            }
         CPictureConverter converter;
         ASSERT_TRUE(converter.ConvertToWorkingFile(file, dir.File("work.bmp")));
         const QByteArray written = ReadFileBytes(dir.File("work.bmp"));
-        EXPECT_TRUE(written.mid(54) == rows) << file.toStdString();
+        EXPECT_TRUE(written.mid(54) == WorkingRows(expected)) << file.toStdString();
         bitmap::WorkingPicture readBack;
         ASSERT_TRUE(bitmap::ParseWorkingFile(written, readBack)) << file.toStdString();
         EXPECT_EQ(converter.LastWorkingPicture().infoHeader, readBack.infoHeader);
@@ -417,6 +423,39 @@ TEST(WorkingFile, KeptPictureOutlivesLaterConversions) {
     }
     EXPECT_EQ(kept.pixels, keptPixels);
     EXPECT_EQ(kept.pixels.at(red), char(90));
+}
+
+// A file's bytes at hand (the test image just written) convert as the file does, whether its
+// rows are taken as they are (24 bits, no padding), packed, or left to the reader.
+TEST(WorkingFile, ContentInMemoryConvertsAsTheFile) {
+    SandboxDir dir;
+    QByteArray raster(bitmap::kRasterBytes, char(77));
+    ASSERT_TRUE(bitmap::WriteDeviceImageFile(dir.File("device.bmp"), raster));
+    ASSERT_TRUE(bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, dir.File("test.bmp")));
+    QImage odd(5, 3, QImage::Format_RGB888);
+    odd.fill(qRgb(10, 20, 30));
+    odd.setPixel(4, 2, qRgb(200, 100, 50));
+    const QString files[] = {dir.File("test.bmp"), dir.File("device.bmp"),
+                             SavePicture(dir.File("padded.bmp"), odd, "BMP"),
+                             SavePicture(dir.File("odd.png"), odd, "PNG")};
+    for (const QString& file : files) {
+        CPictureConverter fromFile;
+        ASSERT_TRUE(fromFile.ConvertToWorkingFile(file, dir.File("a.bmp"))) << file.toStdString();
+        CPictureConverter fromContent;
+        ASSERT_TRUE(fromContent.ConvertFileContent(ReadFileBytes(file), dir.File("b.bmp")))
+            << file.toStdString();
+        const QByteArray written = ReadFileBytes(dir.File("b.bmp"));
+        EXPECT_EQ(written, ReadFileBytes(dir.File("a.bmp"))) << file.toStdString();
+        EXPECT_TRUE(written.mid(54) == WorkingRows(QImage(file))) << file.toStdString();
+        EXPECT_EQ(fromContent.LastPicture(), fromFile.LastPicture()) << file.toStdString();
+        bitmap::WorkingPicture readBack;
+        ASSERT_TRUE(bitmap::ParseWorkingFile(written, readBack));
+        EXPECT_EQ(fromContent.LastWorkingPicture().infoHeader, readBack.infoHeader);
+        EXPECT_EQ(fromContent.LastWorkingPicture().pixels, readBack.pixels) << file.toStdString();
+    }
+    CPictureConverter converter;
+    EXPECT_FALSE(converter.ConvertFileContent("not a picture", dir.File("c.bmp")));
+    EXPECT_FALSE(QFileInfo::exists(dir.File("c.bmp")));
 }
 
 // The quick decoder of plain bitmaps gives what Qt's reader gives, and leaves every other
@@ -531,9 +570,11 @@ TEST(WorkingFile, MalformedFilesAreRefusedWithTheMessage) {
 TEST(TestImage, IsWrittenFromTheEmbeddedPattern) {
     SandboxDir dir;
     const QString path = dir.File("orvanbox.bmp");
-    ASSERT_TRUE(bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, path));
+    QByteArray written;
+    ASSERT_TRUE(bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, path, &written));
 
     const QByteArray file = ReadFileBytes(path);
+    EXPECT_EQ(written, file);
     const quint32 expectedSize = 720 * 576 * 3 + 54;
     EXPECT_EQ(file.size(), qsizetype(expectedSize));
     ExpectFields(file, {{2, 4, expectedSize},
@@ -553,9 +594,11 @@ TEST(TestImage, IsWrittenFromTheEmbeddedPattern) {
 TEST(TestImage, ExistingFileIsLeftUntouched) {
     SandboxDir dir;
     WriteFileBytes(dir.File("orvanbox.bmp"), "mine");
-    EXPECT_TRUE(
-        bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, dir.File("orvanbox.bmp")));
+    QByteArray written;
+    EXPECT_TRUE(bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource,
+                                                dir.File("orvanbox.bmp"), &written));
     EXPECT_EQ(ReadFileBytes(dir.File("orvanbox.bmp")), QByteArray("mine"));
+    EXPECT_TRUE(written.isEmpty());
 }
 
 TEST(TestImage, UnknownResourceOrUnwritablePlaceFails) {

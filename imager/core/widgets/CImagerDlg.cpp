@@ -75,13 +75,16 @@ const std::map<int, const char*>& ToolTips() {
 }
 
 // Written afresh from the embedded pattern at every start, converted as any picture shown
-// is and scaled for the view, which starts at the raster's size; touches no widget, so it
+// is (from the bytes just written, unless a file there could not be replaced) and scaled
+// for the view, which starts at the raster's size; touches no widget, so it
 // may run off the UI thread.
 CImageView::Prepared PrepareTestImageFile() {
     const QString path = bitmap::TestImagePath();
     QFile::remove(path);
-    bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, path);
-    return CImageView::Prepare(path, QSize(bitmap::kRasterWidth, bitmap::kRasterHeight));
+    QByteArray written;
+    bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, path, &written);
+    return CImageView::Prepare(path, QSize(bitmap::kRasterWidth, bitmap::kRasterHeight),
+                               std::move(written));
 }
 
 } // namespace

@@ -34,8 +34,8 @@ bool CImageView::LoadDeviceRaster(const QString& path) {
     return TakeDeviceRaster(Prepare(path, QSize()));
 }
 
-CImageView::Prepared CImageView::Prepare(const QString& path, QSize viewSize) {
-    Prepared prepared{PictureHolder::Convert(path), {}};
+CImageView::Prepared CImageView::Prepare(const QString& path, QSize viewSize, QByteArray content) {
+    Prepared prepared{PictureHolder::Convert(path, std::move(content)), {}};
     const QImage& picture = prepared.conversion.converter.LastPicture();
     if (prepared.conversion.picture.IsPresent() && !viewSize.isEmpty())
         prepared.scaled = Scaled(picture, viewSize);

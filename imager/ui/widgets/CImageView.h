@@ -20,12 +20,14 @@ public:
     // Shown at the next paint; the device raster is then the picture's.
     bool LoadDeviceRaster(const QString& path);
 
-    // A picture file converted, and scaled as a view of `viewSize` draws it, on any thread.
+    // A picture file converted (from `content` when its bytes are at hand, as
+    // PictureHolder::Convert takes them), and scaled as a view of `viewSize` draws it, on
+    // any thread.
     struct Prepared {
         PictureHolder::Conversion conversion;
         QImage scaled;
     };
-    static Prepared Prepare(const QString& path, QSize viewSize);
+    static Prepared Prepare(const QString& path, QSize viewSize, QByteArray content = {});
     // LoadDeviceRaster of a prepared file.
     bool TakeDeviceRaster(const Prepared& prepared);
     void ClearPicture();
