@@ -48,13 +48,15 @@ void BM_StartUntilShown(benchmark::State& state) {
             state.SkipWithError("the program did not end by itself");
 }
 
+// Starts on a shared machine vary by a tenth and more: many short repetitions, interleaved,
+// and their medians compared.
 BENCHMARK(BM_StartUntilShown)
     ->Arg(kBareWindow)
     ->Arg(kOrvanRivuze)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3)
-    ->Repetitions(10)
+    ->Repetitions(30)
     ->ReportAggregatesOnly(true);
 
 // The program runs from a folder of its own: its image root is made beside it.
@@ -90,8 +92,8 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     RunInterleaved(argc, argv, reporter);
     reporter.PrintRatio("Orvan-Rivuze / bare window, start until shown (medians)",
-                        "BM_StartUntilShown/1/iterations:3/repeats:10/real_time_median",
-                        "BM_StartUntilShown/0/iterations:3/repeats:10/real_time_median", false);
+                        "BM_StartUntilShown/1/iterations:3/repeats:30/real_time_median",
+                        "BM_StartUntilShown/0/iterations:3/repeats:30/real_time_median", false);
     benchmark::Shutdown();
     return 0;
 }
