@@ -32,7 +32,10 @@ QIcon IconResource(int id) {
     // Raw pixels, so that no picture reader (nor the search for its plug-ins) is started
     // for the window icon at every start.
     const QString prefix = QStringLiteral("%1-").arg(id);
-    for (const QString& name : folder.entryList({prefix + "*.argb"}, QDir::Files)) {
+    // Matched by hand: a name filter compiles a pattern at every start.
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        if (!name.startsWith(prefix) || !name.endsWith(QLatin1String(".argb")))
+            continue;
         const int side = name.sliced(prefix.size()).chopped(5).toInt();
         const QByteArray pixels = BytesOf(QResource(folder.filePath(name)));
         if (side > 0 && pixels.size() == qsizetype(side) * side * 4)
