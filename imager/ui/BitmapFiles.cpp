@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 
 namespace bitmap {
 
@@ -203,23 +204,51 @@ WorkingPicture PackWorkingFile(const QImage& decoded, QImage& picture) {
     });
 }
 
-// A 24-bit bitmap of `size` stored bottom row first, whose rows need no padding, holds a
-// working file's rows as they are: they are taken from `file` without a copy. Absent for
-// any other file.
-WorkingPicture PlainBitmapRows(QByteArray file, QSize size) {
-    if (file.size() < kHeadersSize || GetI32(file, kFileHeaderSize) != kInfoHeaderSize ||
-        GetU16(file, 26) != 1 || GetU16(file, 28) != 24 || GetI32(file, 30) != 0 ||
-        GetI32(file, 18) != size.width() || GetI32(file, 22) != size.height() ||
-        size.width() % 4 != 0)
+// The layout of a plain bitmap: information header, one plane, uncompressed, 8 or 24 bits,
+// a palette of at most 256 colours and all its rows inside the file.
+struct PlainLayout {
+    qint64 pixelOffset;
+    qint32 width;
+    qint32 height; // negative: rows stored top first
+    int bitCount;
+    qint64 colours;
+    qint64 stride;
+    int Rows() const { return std::abs(height); }
+};
+
+std::optional<PlainLayout> PlainBitmapLayout(const QByteArray& file) {
+    if (file.size() < kHeadersSize || GetI32(file, kFileHeaderSize) != kInfoHeaderSize)
         return {};
-    const qint64 offset = quint32(GetI32(file, 10));
-    const qint64 imageSize = 3 * qint64(size.width()) * size.height();
-    if (offset < kHeadersSize || file.size() - offset < imageSize)
+    PlainLayout layout{
+        quint32(GetI32(file, 10)), GetI32(file, 18), GetI32(file, 22), GetU16(file, 28), 0, 0};
+    const int bitCount = layout.bitCount;
+    if (GetU16(file, 26) != 1 || GetI32(file, 30) != 0 || (bitCount != 8 && bitCount != 24))
         return {};
+    if (layout.width <= 0 || layout.height == 0 || layout.height == INT32_MIN ||
+        layout.width > kMaxSide || layout.Rows() > kMaxSide)
+        return {};
+    const quint32 used = quint32(GetI32(file, 46));
+    layout.colours = bitCount == 8 ? (used == 0 ? 256 : qint64(used)) : 0;
+    layout.stride = (qint64(bitCount) * layout.width + 31) / 32 * 4;
+    if (layout.colours > 256 || layout.pixelOffset < kHeadersSize + 4 * layout.colours ||
+        file.size() - layout.pixelOffset < layout.stride * layout.Rows())
+        return {};
+    return layout;
+}
+
+// A 24-bit plain bitmap stored bottom row first whose rows need no padding holds a working
+// file's rows as they are: they are taken from `file` without a copy. Absent for any other
+// file.
+WorkingPicture PlainBitmapRows(QByteArray file) {
+    const std::optional<PlainLayout> layout = PlainBitmapLayout(file);
+    if (!layout || layout->bitCount != 24 || layout->height < 0 ||
+        layout->stride != 3 * qint64(layout->width))
+        return {};
+    const qint64 imageSize = layout->stride * layout->height;
     // Dropping the front of an array held nowhere else only moves its start.
-    file.remove(0, offset);
+    file.remove(0, layout->pixelOffset);
     file.truncate(imageSize);
-    return {InfoHeader(size.width(), size.height(), 24, quint32(imageSize)), file};
+    return {InfoHeader(layout->width, layout->height, 24, quint32(imageSize)), file};
 }
 
 // The headers and the rows, each written as one piece.
@@ -247,24 +276,11 @@ bool IsWellFormedWorkingFile(const QByteArray& file) {
 // Decoded in a fraction of the reader's time: device images and the test image are such
 // files, and anything else is left to the reader.
 QImage DecodePlainBitmap(const QByteArray& file) {
-    if (file.size() < kHeadersSize || GetI32(file, kFileHeaderSize) != kInfoHeaderSize)
+    const std::optional<PlainLayout> layout = PlainBitmapLayout(file);
+    if (!layout)
         return {};
-    const qint64 pixelOffset = quint32(GetI32(file, 10));
-    const qint32 width = GetI32(file, 18);
-    const qint32 height = GetI32(file, 22);
-    const int bitCount = GetU16(file, 28);
-    if (GetU16(file, 26) != 1 || GetI32(file, 30) != 0 || (bitCount != 8 && bitCount != 24))
-        return {};
-    if (width <= 0 || height == 0 || height == INT32_MIN || width > kMaxSide ||
-        std::abs(height) > kMaxSide)
-        return {};
-    const int rows = std::abs(height);
-    const quint32 used = quint32(GetI32(file, 46));
-    const qint64 colours = bitCount == 8 ? (used == 0 ? 256 : qint64(used)) : 0;
-    const qint64 stride = (qint64(bitCount) * width + 31) / 32 * 4;
-    if (colours > 256 || pixelOffset < kHeadersSize + 4 * colours ||
-        file.size() - pixelOffset < stride * rows)
-        return {};
+    const auto [pixelOffset, width, height, bitCount, colours, stride] = *layout;
+    const int rows = layout->Rows();
     QImage image(width, rows, bitCount == 8 ? QImage::Format_Indexed8 : QImage::Format_RGB32);
     if (image.isNull())
         return {};
@@ -447,15 +463,11 @@ bool CPictureConverter::ConvertToWorkingFile(const QString& sourcePath, const QS
     if (!source.open(QIODevice::ReadOnly))
         return false;
     const bool bitmap = source.peek(2) == "BM";
-    QByteArray content;
     // Held whole only up to a size a plain bitmap has; larger files are left to the
     // reader and its allocation limit.
     if (bitmap && source.size() <= bitmap::kPlainBitmapMaxBytes)
-        content = source.readAll();
-    QImage decoded = bitmap::DecodePlainBitmap(content);
-    if (decoded.isNull() && source.seek(0))
-        decoded = bitmap::ReadPicture(source, bitmap);
-    return Convert(decoded, std::move(content), outputPath);
+        return ConvertFileContent(source.readAll(), outputPath);
+    return Convert(bitmap::ReadPicture(source, bitmap), {}, outputPath);
 }
 
 bool CPictureConverter::ConvertFileContent(QByteArray content, const QString& outputPath) {
@@ -477,7 +489,7 @@ bool CPictureConverter::Convert(const QImage& decoded, QByteArray content,
     QImage picture = bitmap::OpaqueTarget(decoded);
     if (picture.isNull())
         return false;
-    bitmap::WorkingPicture working = bitmap::PlainBitmapRows(std::move(content), picture.size());
+    bitmap::WorkingPicture working = bitmap::PlainBitmapRows(std::move(content));
     if (!working.IsPresent())
         working = bitmap::PackWorkingFile(decoded, picture);
     if (!bitmap::WriteWorkingFile(target, working))

@@ -7,7 +7,7 @@ PictureHolder::Conversion PictureHolder::Convert(const QString& path, QByteArray
                                              : converter.ConvertFileContent(std::move(content));
     // What the conversion wrote is taken without reading the working file back.
     if (converted)
-        conversion.picture = conversion.converter.LastWorkingPicture();
+        conversion.picture = converter.LastWorkingPicture();
     return conversion;
 }
 

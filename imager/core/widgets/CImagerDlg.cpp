@@ -76,8 +76,8 @@ const std::map<int, const char*>& ToolTips() {
 
 // Written afresh from the embedded pattern at every start, converted as any picture shown
 // is (from the bytes just written, unless a file there could not be replaced) and scaled
-// for the view, which starts at the raster's size; touches no widget, so it
-// may run off the UI thread.
+// for the view, which starts at the raster's size; touches no widget, so it may run off
+// the UI thread.
 CImageView::Prepared PrepareTestImageFile() {
     const QString path = bitmap::TestImagePath();
     QFile::remove(path);
