@@ -1,8 +1,9 @@
 // Start-up to a shown main window: Orvan-Rivuze against a bare Qt Widgets program that
 // shows an empty window of the same size, both started as processes in the same run and
-// each ending once its window has been drawn. The program starts as a clinic's would: its
-// settings in place and a current patient of 12 images. Both draw on a real X server (the
-// offscreen screen is smaller than the program accepts):
+// each ending once its window has been drawn. For reference, the bare window with 17
+// labelled buttons in the dialog font shows what the fonts alone cost. The program starts
+// as a clinic's would: its settings in place and a current patient of 12 images. All draw
+// on a real X server (the offscreen screen is smaller than the program accepts):
 //   xvfb-run -a -s "-noreset -screen 0 1280x1024x24" build/bench/StartupBench
 #include "bench/RatioReporter.h"
 #include "imager/ui/BitmapFiles.h"
@@ -18,11 +19,13 @@
 
 namespace {
 
-enum Program { kBareWindow, kOrvanRivuze };
+enum Program { kBareWindow, kOrvanRivuze, kTextWindow };
 
 // The main window's client size in pixels (681 x 431 dialog units).
 constexpr const char* kWidth = "1022";
 constexpr const char* kHeight = "700";
+// About as much text as the main window shows (its 14 buttons and its labels).
+constexpr const char* kTextButtons = "17";
 
 QString g_imager;
 
@@ -33,10 +36,11 @@ bool RunOnce(Program program) {
     environment.insert("ORVAN_QUIT_WHEN_SHOWN", "1");
     environment.insert("QT_QPA_PLATFORM", "xcb");
     process.setProcessEnvironment(environment);
-    if (program == kBareWindow)
-        process.start(BARE_WINDOW_PATH, {kWidth, kHeight});
-    else
+    if (program == kOrvanRivuze)
         process.start(g_imager, {});
+    else
+        process.start(BARE_WINDOW_PATH,
+                      {kWidth, kHeight, program == kTextWindow ? kTextButtons : "0"});
     return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
 }
@@ -53,6 +57,7 @@ void BM_StartUntilShown(benchmark::State& state) {
 BENCHMARK(BM_StartUntilShown)
     ->Arg(kBareWindow)
     ->Arg(kOrvanRivuze)
+    ->Arg(kTextWindow)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3)
@@ -72,7 +77,7 @@ bool InstallProgram(const QString& folder) {
             return false;
     }
     // The first start settles the settings; the measured ones find them in place.
-    return RunOnce(kOrvanRivuze) && RunOnce(kBareWindow);
+    return RunOnce(kOrvanRivuze) && RunOnce(kBareWindow) && RunOnce(kTextWindow);
 }
 
 } // namespace
@@ -93,6 +98,9 @@ int main(int argc, char** argv) {
     RunInterleaved(argc, argv, reporter);
     reporter.PrintRatio("Orvan-Rivuze / bare window, start until shown (medians)",
                         "BM_StartUntilShown/1/iterations:3/repeats:30/real_time_median",
+                        "BM_StartUntilShown/0/iterations:3/repeats:30/real_time_median", false);
+    reporter.PrintRatio("For reference: window with 17 labelled buttons / bare window (medians)",
+                        "BM_StartUntilShown/2/iterations:3/repeats:30/real_time_median",
                         "BM_StartUntilShown/0/iterations:3/repeats:30/real_time_median", false);
     benchmark::Shutdown();
     return 0;
