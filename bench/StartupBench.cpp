@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -28,6 +29,12 @@ constexpr const char* kHeight = "700";
 constexpr const char* kTextButtons = "17";
 
 QString g_imager;
+
+// The name of a program's median start in the benchmark's report.
+std::string Median(Program program) {
+    return "BM_StartUntilShown/" + std::to_string(program) +
+           "/iterations:3/repeats:30/real_time_median";
+}
 
 // Starts the program and waits for it to end; false when it failed or hung.
 bool RunOnce(Program program) {
@@ -97,11 +104,9 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     RunInterleaved(argc, argv, reporter);
     reporter.PrintRatio("Orvan-Rivuze / bare window, start until shown (medians)",
-                        "BM_StartUntilShown/1/iterations:3/repeats:30/real_time_median",
-                        "BM_StartUntilShown/0/iterations:3/repeats:30/real_time_median", false);
+                        Median(kOrvanRivuze), Median(kBareWindow), false);
     reporter.PrintRatio("For reference: window with 17 labelled buttons / bare window (medians)",
-                        "BM_StartUntilShown/2/iterations:3/repeats:30/real_time_median",
-                        "BM_StartUntilShown/0/iterations:3/repeats:30/real_time_median", false);
+                        Median(kTextWindow), Median(kBareWindow), false);
     benchmark::Shutdown();
     return 0;
 }

@@ -103,10 +103,10 @@ CImagerDlg::CImagerDlg(Ports ports, CImagerApp& app, QWidget* parent)
     // Ready by the time Startup shows it: the file work overlaps the making of the
     // controls and the loading of the fonts. Run in Qt's own pool, where Qt scales the
     // picture on that one thread instead of starting more of them at start-up.
-    auto testImage = std::make_shared<std::promise<CImageView::Prepared>>();
+    auto testImage =
+        std::make_shared<std::packaged_task<CImageView::Prepared()>>(PrepareTestImageFile);
     m_testImage = testImage->get_future();
-    QThreadPool::globalInstance()->start(
-        [testImage] { testImage->set_value(PrepareTestImageFile()); });
+    QThreadPool::globalInstance()->start([testImage] { (*testImage)(); });
     dlu::SetClientSize(this, 681, 431);
     CreateControls();
     SetToolTips();
