@@ -8,12 +8,16 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QThreadPool>
 #include <QtEndian>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 
 namespace bitmap {
@@ -138,27 +142,6 @@ void PackBgrRow(const QRgb* pixels, int width, char* out) {
     std::memcpy(out + 3 * (width - 1), pixels + width - 1, 3);
 }
 
-// A working file's picture of `width` x `height`: `packRow(y, out)` puts row y (top row 0)
-// at `out` as BGR; the rows are stored bottom-up, padded with zeros to 4 bytes. Every
-// conversion of the strip goes through here, so the rows' buffer is kept for the next one
-// (per thread: pictures are also converted off the UI thread) unless a picture still holds it.
-template <typename PackRow> WorkingPicture PackedPicture(int width, int height, PackRow&& packRow) {
-    thread_local QByteArray rows;
-    const qint64 stride = RowStride24(width);
-    const qint64 imageSize = stride * height;
-    // A huge picture's buffer is not held on to for the small ones after it; one still
-    // shown is left to it rather than copied.
-    if (!rows.isDetached() || rows.capacity() > 4 * imageSize)
-        rows = QByteArray();
-    rows.resize(imageSize);
-    for (int y = 0; y < height; ++y) {
-        char* out = rows.data() + (height - 1 - y) * stride;
-        packRow(y, out);
-        std::fill(out + 3 * qint64(width), out + stride, '\0');
-    }
-    return {InfoHeader(width, height, 24, quint32(imageSize)), rows};
-}
-
 // The picture as RGB32. Transparent areas come out black, as on a cleared bitmap; the
 // 24-bit step keeps translucent pixels as the working file has always had them.
 QImage ToOpaque(const QImage& decoded) {
@@ -169,39 +152,27 @@ QImage ToOpaque(const QImage& decoded) {
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// An opaque picture with a full palette: every device image is one.
-bool IsOpaqueFullPalette(const QImage& image) {
-    return image.format() == QImage::Format_Indexed8 && image.colorCount() == 256 &&
-           !image.hasAlphaChannel();
-}
-
-// Where the picture's RGB32 form will be: a device image's is filled while its working
-// file is packed, anything else is converted here. Null when there is no memory for it.
-QImage OpaqueTarget(const QImage& decoded) {
-    if (IsOpaqueFullPalette(decoded))
-        return QImage(decoded.size(), QImage::Format_RGB32);
-    return ToOpaque(decoded);
-}
-
-// The working file's picture for `decoded`, with `picture` from OpaqueTarget(). A device
-// image is converted and packed in one pass, each row while it is still in the cache; the
-// result is the same as converting first.
-WorkingPicture PackWorkingFile(const QImage& decoded, QImage& picture) {
+// The working file's picture for an RGB32 `picture`: BGR rows stored bottom-up, padded
+// with zeros to 4 bytes. Every conversion of the strip goes through here, so the rows'
+// buffer is kept for the next one (per thread: working files are also packed off the UI
+// thread) unless a picture still holds it.
+WorkingPicture PackWorkingFile(const QImage& picture) {
+    thread_local QByteArray rows;
     const int width = picture.width();
-    if (!IsOpaqueFullPalette(decoded))
-        return PackedPicture(width, picture.height(), [&](int y, char* out) {
-            PackBgrRow(reinterpret_cast<const QRgb*>(picture.constScanLine(y)), width, out);
-        });
-    QRgb table[256];
-    for (int i = 0; i < 256; ++i)
-        table[i] = decoded.color(i) | 0xff000000u;
-    return PackedPicture(width, picture.height(), [&](int y, char* out) {
-        const uchar* indexes = decoded.constScanLine(y);
-        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            row[x] = table[indexes[x]];
-        PackBgrRow(row, width, out);
-    });
+    const int height = picture.height();
+    const qint64 stride = RowStride24(width);
+    const qint64 imageSize = stride * height;
+    // A huge picture's buffer is not held on to for the small ones after it; one still
+    // shown is left to it rather than copied.
+    if (!rows.isDetached() || rows.capacity() > 4 * imageSize)
+        rows = QByteArray();
+    rows.resize(imageSize);
+    for (int y = 0; y < height; ++y) {
+        char* out = rows.data() + (height - 1 - y) * stride;
+        PackBgrRow(reinterpret_cast<const QRgb*>(picture.constScanLine(y)), width, out);
+        std::fill(out + 3 * qint64(width), out + stride, '\0');
+    }
+    return {InfoHeader(width, height, 24, quint32(imageSize)), rows};
 }
 
 // The layout of a plain bitmap: information header, one plane, uncompressed, 8 or 24 bits,
@@ -454,7 +425,8 @@ QByteArray ResampleToDeviceRaster(const WorkingPicture& picture) {
 
 } // namespace bitmap
 
-bool CPictureConverter::ConvertToWorkingFile(const QString& sourcePath, const QString& outputPath) {
+bool CPictureConverter::ConvertToWorkingFile(const QString& sourcePath, const QString& outputPath,
+                                             const PictureUse& whileWriting) {
     // Only plain files: reading a pipe or a device found among the pictures would wait
     // for ever.
     if (!QFileInfo(sourcePath).isFile())
@@ -466,33 +438,49 @@ bool CPictureConverter::ConvertToWorkingFile(const QString& sourcePath, const QS
     // Held whole only up to a size a plain bitmap has; larger files are left to the
     // reader and its allocation limit.
     if (bitmap && source.size() <= bitmap::kPlainBitmapMaxBytes)
-        return ConvertFileContent(source.readAll(), outputPath);
-    return Convert(bitmap::ReadPicture(source, bitmap), {}, outputPath);
+        return ConvertFileContent(source.readAll(), outputPath, whileWriting);
+    return Convert(bitmap::ReadPicture(source, bitmap), {}, outputPath, whileWriting);
 }
 
-bool CPictureConverter::ConvertFileContent(QByteArray content, const QString& outputPath) {
+bool CPictureConverter::ConvertFileContent(QByteArray content, const QString& outputPath,
+                                           const PictureUse& whileWriting) {
     QImage decoded = bitmap::DecodePlainBitmap(content);
     if (decoded.isNull()) {
         QBuffer source(&content);
         if (source.open(QIODevice::ReadOnly))
             decoded = bitmap::ReadPicture(source, content.startsWith("BM"));
     }
-    return Convert(decoded, std::move(content), outputPath);
+    return Convert(decoded, std::move(content), outputPath, whileWriting);
 }
 
 bool CPictureConverter::Convert(const QImage& decoded, QByteArray content,
-                                const QString& outputPath) {
+                                const QString& outputPath, const PictureUse& whileWriting) {
     if (decoded.isNull() || decoded.width() > bitmap::kMaxSide ||
         decoded.height() > bitmap::kMaxSide)
         return false;
     const QString target = outputPath.isEmpty() ? bitmap::WorkingFilePath() : outputPath;
-    QImage picture = bitmap::OpaqueTarget(decoded);
+    QImage picture = bitmap::ToOpaque(decoded);
     if (picture.isNull())
         return false;
-    bitmap::WorkingPicture working = bitmap::PlainBitmapRows(std::move(content));
+    // Absent when the file could not be written. Shared with the pool thread, which may
+    // still be leaving it when the result is taken here.
+    auto write = std::make_shared<std::packaged_task<bitmap::WorkingPicture()>>([&] {
+        bitmap::WorkingPicture working = bitmap::PlainBitmapRows(std::move(content));
+        if (!working.IsPresent())
+            working = bitmap::PackWorkingFile(picture);
+        return bitmap::WriteWorkingFile(target, working) ? working : bitmap::WorkingPicture{};
+    });
+    std::future<bitmap::WorkingPicture> written = write->get_future();
+    // With no pool thread free the file is written here, first.
+    if (!whileWriting || !QThreadPool::globalInstance()->tryStart([write] { (*write)(); }))
+        (*write)();
+    if (whileWriting) {
+        // The task refers to this frame: it is waited for even when the use throws.
+        const auto wait = qScopeGuard([&written] { written.wait(); });
+        whileWriting(picture);
+    }
+    bitmap::WorkingPicture working = written.get();
     if (!working.IsPresent())
-        working = bitmap::PackWorkingFile(decoded, picture);
-    if (!bitmap::WriteWorkingFile(target, working))
         return false;
     m_lastOutputPath = target;
     m_lastPicture = std::move(picture);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <functional>
 
 // Every image file format of the program: the 8-bit grey device image file, the 24-bit
 // working file, the test image and the resampling into the device raster.
@@ -73,12 +74,18 @@ QByteArray ResampleToDeviceRaster(const WorkingPicture& picture);
 // file. Made on the stack for each use.
 class CPictureConverter {
 public:
+    // Given the converted picture (RGB32) while its working file is being written on
+    // another thread; the conversion returns once both are done.
+    using PictureUse = std::function<void(const QImage&)>;
+
     // An empty output path means WorkingFilePath(). On failure nothing is written and
     // LastOutputPath() stays as it was.
-    bool ConvertToWorkingFile(const QString& sourcePath, const QString& outputPath = QString());
+    bool ConvertToWorkingFile(const QString& sourcePath, const QString& outputPath = QString(),
+                              const PictureUse& whileWriting = {});
     // The same for a picture file's bytes already in memory (a file just written), which
     // are then not read back.
-    bool ConvertFileContent(QByteArray content, const QString& outputPath = QString());
+    bool ConvertFileContent(QByteArray content, const QString& outputPath = QString(),
+                            const PictureUse& whileWriting = {});
     const QString& LastOutputPath() const { return m_lastOutputPath; }
     // The picture the last conversion wrote, as reading its working file back would give
     // it (RGB32); null before any conversion.
@@ -89,7 +96,8 @@ public:
 
 private:
     // `content` is the decoded file's bytes when they were read whole.
-    bool Convert(const QImage& decoded, QByteArray content, const QString& outputPath);
+    bool Convert(const QImage& decoded, QByteArray content, const QString& outputPath,
+                 const PictureUse& whileWriting);
 
     QString m_lastOutputPath;
     QImage m_lastPicture;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <new>
 #include <sys/stat.h>
 
 namespace {
@@ -359,8 +360,8 @@ TEST(WorkingFile, FailedConversionKeepsTheLastOutputPath) {
     EXPECT_FALSE(QFileInfo::exists(dir.File("second.bmp")));
 }
 
-// Indexed pictures (every device image among them) are converted and packed in one pass;
-// the file and the picture must be what converting with Qt first gives.
+// Indexed pictures (every device image among them): the file and the picture are what
+// converting with Qt gives.
 TEST(WorkingFile, IndexedPicturesComeOutAsTheirColours) {
     SandboxDir dir;
     QByteArray raster(bitmap::kRasterBytes, '\0');
@@ -456,6 +457,38 @@ TEST(WorkingFile, ContentInMemoryConvertsAsTheFile) {
     CPictureConverter converter;
     EXPECT_FALSE(converter.ConvertFileContent("not a picture", dir.File("c.bmp")));
     EXPECT_FALSE(QFileInfo::exists(dir.File("c.bmp")));
+}
+
+// The picture handed over while the file is written is the conversion's; the conversion
+// reports only once the file is complete, and a failed write fails it, even after the use.
+TEST(WorkingFile, PictureIsUsedWhileItsFileIsWritten) {
+    SandboxDir dir;
+    QByteArray raster(bitmap::kRasterBytes, char(150));
+    ASSERT_TRUE(bitmap::WriteDeviceImageFile(dir.File("device.bmp"), raster));
+    const QString photo = SavePicture(dir.File("photo.png"), SolidPicture(9, 5, Qt::blue), "PNG");
+    for (const QString& file : {dir.File("device.bmp"), photo}) {
+        CPictureConverter converter;
+        QImage used;
+        ASSERT_TRUE(converter.ConvertToWorkingFile(file, dir.File("work.bmp"),
+                                                   [&](const QImage& picture) { used = picture; }));
+        EXPECT_EQ(used, converter.LastPicture()) << file.toStdString();
+        EXPECT_EQ(used, QImage(file).convertToFormat(QImage::Format_RGB32)) << file.toStdString();
+        EXPECT_TRUE(ReadFileBytes(dir.File("work.bmp")).mid(54) == WorkingRows(used));
+    }
+
+    CPictureConverter converter;
+    ASSERT_TRUE(converter.ConvertToWorkingFile(photo, dir.File("first.bmp")));
+    bool used = false;
+    EXPECT_FALSE(converter.ConvertToWorkingFile(dir.File("device.bmp"), dir.File("no/such/x.bmp"),
+                                                [&](const QImage&) { used = true; }));
+    EXPECT_TRUE(used);
+    EXPECT_EQ(converter.LastOutputPath(), dir.File("first.bmp"));
+
+    // A use that throws leaves a complete file behind it, not a write still running.
+    EXPECT_THROW(converter.ConvertToWorkingFile(dir.File("device.bmp"), dir.File("thrown.bmp"),
+                                                [](const QImage&) { throw std::bad_alloc(); }),
+                 std::bad_alloc);
+    EXPECT_EQ(QFileInfo(dir.File("thrown.bmp")).size(), 54 + 768 * 576 * 3);
 }
 
 // The quick decoder of plain bitmaps gives what Qt's reader gives, and leaves every other

@@ -4,8 +4,12 @@
 
 QImage LoadThumbnailPicture(const QString& path, QSize size) {
     CPictureConverter converter;
-    if (!converter.ConvertToWorkingFile(path) || size.isEmpty())
-        return {};
-    // What was just written, without reading the working file back.
-    return converter.LastPicture().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage scaled;
+    // Scaled from what is being written, while it is written, without reading the
+    // working file back.
+    const bool converted = converter.ConvertToWorkingFile(path, {}, [&](const QImage& picture) {
+        if (!size.isEmpty())
+            scaled = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    });
+    return converted ? scaled : QImage();
 }
