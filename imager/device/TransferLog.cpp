@@ -19,14 +19,24 @@ void TransferLog::WriteReceived(QByteArrayView bytes) const {
 void TransferLog::DeleteFiles() const {
     if (m_root.isEmpty())
         return;
-    QFile::remove(TextLogPath());
-    QFile::remove(ReceivedBytesPath());
+    for (const QString& path : {TextLogPath(), ReceivedBytesPath()}) {
+        QFile::remove(path);
+        QFile::remove(PreviousPath(path));
+    }
+}
+
+QString TransferLog::PreviousPath(const QString& path) {
+    return path + ".1";
 }
 
 void TransferLog::Append(const QString& path, QByteArrayView bytes) const {
     if (!m_on || m_root.isEmpty() || bytes.isEmpty())
         return;
     QFile file(path);
+    if (file.size() + bytes.size() > kMaxFileBytes && file.size() > 0) {
+        QFile::remove(PreviousPath(path));
+        QFile::rename(path, PreviousPath(path));
+    }
     if (file.open(QIODevice::WriteOnly | QIODevice::Append))
         file.write(bytes.data(), bytes.size());
 }

@@ -85,13 +85,31 @@ TEST_F(TransferLogging, ProtocolEventsAreLogged) {
                       "ProcessExtraCommands\r\nAUTOMATICDATATOORVAN\r\n");
 }
 
-TEST_F(TransferLogging, StartUpDeletesBothFiles) {
+// A controller that floods the link fills no disk: past the bound the file starts anew,
+// and the one before is kept beside it.
+TEST_F(TransferLogging, EachFileIsBoundedKeepingOnePreviousPart) {
+    link.ToggleLogMode();
+    const QString path = link.Log().TextLogPath();
+    const QByteArray block(1024 * 1024, 'a');
+    for (char c = 'a'; c < 'a' + 25; ++c)
+        link.WriteTransferLog(QByteArray(block.size(), c));
+    EXPECT_LE(QFileInfo(path).size(), TransferLog::kMaxFileBytes);
+    EXPECT_LE(QFileInfo(path + ".1").size(), TransferLog::kMaxFileBytes);
+    // The newest bytes are in the file itself, the ones just before in its previous part.
+    EXPECT_EQ(ReadFileBytes(path).back(), char('a' + 24));
+    EXPECT_EQ(ReadFileBytes(path + ".1").back(), ReadFileBytes(path).front() - 1);
+}
+
+TEST_F(TransferLogging, StartUpDeletesBothFilesAndTheirPreviousParts) {
     link.ToggleLogMode();
     link.WriteTransferLog("x\r\n");
     Identified();
+    const QString previous = link.Log().TextLogPath() + ".1";
+    WriteFileBytes(previous, "older");
     link.Log().DeleteFiles();
     EXPECT_FALSE(QFile::exists(link.Log().TextLogPath()));
     EXPECT_FALSE(QFile::exists(link.Log().ReceivedBytesPath()));
+    EXPECT_FALSE(QFile::exists(previous));
 }
 
 } // namespace
