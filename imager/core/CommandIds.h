@@ -38,5 +38,6 @@ inline constexpr int kReconnectTimer = 2041;       // 3 s to complete a reconnec
 inline constexpr int kCheckConnectionTimer = 2042; // 100 ms for the check-connection reply
 inline constexpr int kClosingNoticeTimer = 2049;   // 150 ms, closing notice at start-up
 inline constexpr int kStaleRepliesTimer = 2051;    // quiet, ends the discarding after an abort
+inline constexpr int kUploadAckTimer = 2053;       // 20 s for an upload chunk's acknowledgement
 
 } // namespace ids

@@ -137,8 +137,9 @@ void DeviceLink::OnConnectionTimeout() {
     m_boxes.Show("Failed to connect...", "Error...", MsgIcon::Information, MsgButtons::Ok);
 }
 
-void DeviceLink::OnConnectionClosed() {
+void DeviceLink::OnConnectionClosed(TransferEnd why) {
     m_loop.Sleep(kClosePaceMs);
+    QString report;
     // A rejected identification clears `m_connected` while the socket is still up; it is
     // torn down all the same, or Connect would stay disabled for good.
     if (m_connected || m_linkUp) {
@@ -146,14 +147,15 @@ void DeviceLink::OnConnectionClosed() {
         m_loop.KillTimer(ids::kIdentifyTimer);
         m_loop.KillTimer(ids::kCheckConnectionTimer);
         m_loop.KillTimer(ids::kStaleRepliesTimer);
+        m_host.ShowProgressBar(false);
+        // Even a controller-started download ends here: its first image can no longer come.
+        report = AbortOperation(why);
+        m_socket.Close();
+        // After the abort, which enables the transfer commands of a live link.
         EnableItems({ids::kDisconnect, ids::kDownload, ids::kUpload, ids::kAbort, ids::kToOrvan},
                     false);
-        m_host.ShowProgressBar(false);
         m_host.EnableItem(ids::kConnect, true);
-        // Even a controller-started download ends here: its first image can no longer come.
-        AbortOperation();
-        m_socket.Close();
-        if (m_pending == Pending::Stale)
+        if (m_pending == Pending::Stale || m_pending == Pending::Resync)
             m_pending = Pending::None;
         m_connected = false;
         m_linkUp = false;
@@ -162,6 +164,7 @@ void DeviceLink::OnConnectionClosed() {
     }
     if (m_host.IsProgressWindowOpen())
         m_host.CloseProgressWindow();
+    Tell(report);
 }
 
 void DeviceLink::Reconnect() {
@@ -208,31 +211,38 @@ void DeviceLink::AbortConnecting() {
         m_host.CloseProgressWindow();
 }
 
-void DeviceLink::AbortCurrentOperation() {
-    if (m_transfers && m_transfers->AutomaticDownloadPending())
+void DeviceLink::AbortCurrentOperation(TransferEnd why) {
+    if (why == TransferEnd::ByUser && m_transfers && m_transfers->AutomaticDownloadPending())
         return;
     const bool transfer =
         m_operation == Operation::Downloading || m_operation == Operation::Uploading;
-    AbortOperation();
+    const QString report = AbortOperation(why);
     if (transfer && m_connected)
         StartDiscarding();
+    Tell(report);
 }
 
-void DeviceLink::AbortOperation() {
+void DeviceLink::Tell(const QString& report) {
+    if (!report.isEmpty())
+        m_boxes.Show(report, "Error...", MsgIcon::Information, MsgButtons::Ok);
+}
+
+QString DeviceLink::AbortOperation(TransferEnd why) {
     // An abort inside the check-connection wait must not end in a reconnection that
     // restarts the aborted transfer.
     m_loop.KillTimer(ids::kCheckConnectionTimer);
+    QString report;
     switch (m_operation) {
     case Operation::Connecting:
         AbortConnecting();
         break;
     case Operation::Downloading:
         if (m_transfers)
-            m_transfers->AbortDownload();
+            report = m_transfers->AbortDownload(why);
         break;
     case Operation::Uploading:
         if (m_transfers)
-            m_transfers->AbortUpload();
+            report = m_transfers->AbortUpload(why);
         break;
     case Operation::Reconnecting:
         ReportReconnectionFailure();
@@ -242,6 +252,7 @@ void DeviceLink::AbortOperation() {
     }
     m_operation = Operation::Idle;
     m_host.EnableItem(ids::kAbort, false);
+    return report;
 }
 
 void DeviceLink::OnAbortRequest() {
@@ -258,6 +269,12 @@ void DeviceLink::OnAbortRequest() {
 
 void DeviceLink::StartDiscarding() {
     m_pending = Pending::Stale;
+    m_loop.SetTimer(ids::kStaleRepliesTimer, kStaleQuietMs);
+}
+
+void DeviceLink::Resynchronise() {
+    DiscardStaleBytes();
+    m_pending = Pending::Resync;
     m_loop.SetTimer(ids::kStaleRepliesTimer, kStaleQuietMs);
 }
 
@@ -298,6 +315,19 @@ bool DeviceLink::ReplyComplete(int size) const {
     return m_socket.BytesAvailable() >= size;
 }
 
+bool DeviceLink::SkipUnsolicited() {
+    const int size = FrameCodec::UnsolicitedSize(m_identity.modelCode);
+    for (;;) {
+        const QByteArray head = m_socket.Peek(size);
+        if (!FrameCodec::StartsUnsolicited(head, m_identity.modelCode))
+            return true;
+        if (head.size() < size)
+            return false;
+        ReceiveBytes(size);
+        WriteTransferLog("ProcessExtraCommands\r\nIgnored while a reply is awaited.\r\n");
+    }
+}
+
 void DeviceLink::SendIdentification() {
     m_pending = Pending::Identification;
     const bool linkWasUp = m_connected;
@@ -321,6 +351,8 @@ void DeviceLink::SendSpeedCommand() {
     m_linesPerRequest = m_host.DownloadSpeed();
     m_pending = Pending::Speed;
     SendFrame(FrameCodec::SpeedPayload(m_linesPerRequest));
+    // Bounded like a line: a controller that never answers must not hold the download.
+    m_loop.SetTimer(ids::kDownloadTimer, kReplyTimeoutMs);
 }
 
 void DeviceLink::OnDeviceData() {
@@ -349,6 +381,7 @@ void DeviceLink::OnDeviceData() {
         ReceiveUnsolicited();
         break;
     case Pending::Stale:
+    case Pending::Resync:
         DiscardStaleBytes();
         m_loop.SetTimer(ids::kStaleRepliesTimer, kStaleQuietMs);
         break;
@@ -363,8 +396,9 @@ void DeviceLink::ShowCommunicationError() {
 void DeviceLink::ReceiveUploadAck() {
     m_operation = Operation::Uploading;
     m_host.EnableItem(ids::kAbort, true);
-    if (!ReplyComplete(FrameCodec::kAckSize))
+    if (!SkipUnsolicited() || !ReplyComplete(FrameCodec::kAckSize))
         return;
+    m_loop.KillTimer(ids::kUploadAckTimer);
     const qint64 got = ReceiveBytes(FrameCodec::kAckSize);
     if (got == DeviceSocket::kError) {
         if (m_retryCount == kRetryLimit) {
@@ -421,7 +455,7 @@ void DeviceLink::ReceiveIdentification() {
 }
 
 void DeviceLink::ReceiveSpeedReply() {
-    if (!ReplyComplete(FrameCodec::kReplySize))
+    if (!SkipUnsolicited() || !ReplyComplete(FrameCodec::kReplySize))
         return;
     ReceiveBytes(FrameCodec::kReplySize);
     WriteTransferLog("ProcessSpeedCmd\r\n");
@@ -429,7 +463,7 @@ void DeviceLink::ReceiveSpeedReply() {
 }
 
 void DeviceLink::ReceiveCheckConnection() {
-    if (!ReplyComplete(FrameCodec::kReplySize))
+    if (!SkipUnsolicited() || !ReplyComplete(FrameCodec::kReplySize))
         return;
     ReceiveBytes(FrameCodec::kReplySize);
     WriteTransferLog("ProcessSendCheckConnection\r\n");
@@ -450,6 +484,20 @@ void DeviceLink::ReceiveCheckConnection() {
 
 void DeviceLink::ReceiveUnsolicited() {
     const int size = FrameCodec::UnsolicitedSize(m_identity.modelCode);
+    // Bytes that cannot begin a message are dropped together, not a message size at a time:
+    // a controller that floods the idle link costs a few turns of the loop per 4,000 bytes.
+    const QByteArray head = m_socket.Peek(kReceiveBufferSize);
+    qsizetype junk = 0;
+    while (junk < head.size() &&
+           !FrameCodec::StartsUnsolicited(QByteArrayView(head).sliced(junk), m_identity.modelCode))
+        ++junk;
+    if (junk > 0) {
+        ReceiveBytes(int(junk));
+        WriteTransferLog(
+            QString::asprintf("Dropped %d byte(s) that begin no message.\r\n", int(junk))
+                .toLatin1());
+        return;
+    }
     if (!ReplyComplete(size))
         return;
     if (ReceiveBytes(size) == DeviceSocket::kError)
@@ -503,8 +551,18 @@ void DeviceLink::OnTimer(int timerId) {
         break;
     case ids::kStaleRepliesTimer:
         m_loop.KillTimer(ids::kStaleRepliesTimer);
-        if (m_pending == Pending::Stale)
+        if (m_pending == Pending::Stale) {
             m_pending = Pending::None;
+        } else if (m_pending == Pending::Resync) {
+            m_pending = Pending::ImageRequest;
+            if (m_transfers)
+                m_transfers->OnResynchronised();
+        }
+        break;
+    case ids::kUploadAckTimer:
+        m_loop.KillTimer(ids::kUploadAckTimer);
+        if (m_transfers && m_pending == Pending::UploadChunk)
+            m_transfers->OnUploadAckTimeout();
         break;
     default:
         break; // the window's own timers

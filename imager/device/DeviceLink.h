@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imager/device/DeviceSocket.h"
+#include "imager/device/DeviceTransfers.h"
 #include "imager/device/FrameCodec.h"
 #include "imager/device/TransferLog.h"
 #include "platform/MessageBoxes.h"
@@ -10,7 +11,6 @@
 #include <QString>
 
 class DeviceLinkHost;
-class DeviceTransfers;
 
 // The connection to the controller and its command protocol: connect, reconnect and
 // tear-down, the receive dispatcher that routes each reply by the pending command,
@@ -22,6 +22,8 @@ public:
     enum class Operation { Idle, Connecting, Downloading, Uploading, Reconnecting };
     enum class Requested { Identify, Download, Upload };
     // Stale: what the controller still sends for an aborted transfer is read and dropped.
+    // Resync: the same within a download, after a packet that could not be used; the
+    // download asks again once the controller is quiet.
     enum class Pending {
         None,
         Identification,
@@ -29,10 +31,13 @@ public:
         Speed,
         ImageRequest,
         UploadChunk,
-        Stale
+        Stale,
+        Resync
     };
 
     static constexpr int kRetryLimit = 8;
+    // Every reply of a transfer (a line, the speed reply, an acknowledgement) comes within.
+    static constexpr int kReplyTimeoutMs = 20000;
     static constexpr int kReceiveBufferSize = 4000;
     static constexpr int kSocketReceiveBuffer = 128;
     // Silence after an abort that ends the discarding of stale bytes.
@@ -47,17 +52,18 @@ public:
     void SetTransfers(DeviceTransfers* transfers) { m_transfers = transfers; }
 
     // Commands of the main window.
-    void Connect();                             // 32779
-    void Disconnect() { OnConnectionClosed(); } // 32780
-    void Abort() { AbortCurrentOperation(); }   // 1014
-    void ToggleLogMode();                       // Ctrl+Shift+F4
+    void Connect();                                                // 32779
+    void Disconnect() { OnConnectionClosed(TransferEnd::ByUser); } // 32780
+    void Abort() { AbortCurrentOperation(); }                      // 1014
+    void ToggleLogMode();                                          // Ctrl+Shift+F4
 
     // Connection.
     void StartConnection();
     void OnDeviceConnected();
-    void OnConnectionClosed();
+    // `why` tells a transfer cut short by it what to say.
+    void OnConnectionClosed(TransferEnd why = TransferEnd::ConnectionLost);
     void Reconnect();
-    void AbortCurrentOperation();
+    void AbortCurrentOperation(TransferEnd why = TransferEnd::ByUser);
     // The progress window's Abort (WM_ON_DEVICE_ABORT).
     void OnAbortRequest();
 
@@ -68,6 +74,12 @@ public:
     qint64 ReceiveBytes(int size);
     // True when `size` bytes are buffered: fixed-size replies are taken whole only.
     bool ReplyComplete(int size) const;
+    // Reads and logs the controller's own messages that arrived ahead of an awaited reply,
+    // so that they are not taken for it. False while one is still incomplete.
+    bool SkipUnsolicited();
+    // After a packet that could not be used: drops what is buffered and what still comes
+    // until the controller is quiet, then hands back to the download.
+    void Resynchronise();
     // "Communication to Orvan is not possible..." after a reply that could not be used.
     void ShowCommunicationError();
     void OnDeviceData();
@@ -82,7 +94,7 @@ public:
     // DeviceSocketOwner
     void OnSocketConnected() override { OnDeviceConnected(); }
     void OnSocketData() override { OnDeviceData(); }
-    void OnSocketClosed() override { OnConnectionClosed(); }
+    void OnSocketClosed() override { OnConnectionClosed(TransferEnd::ConnectionLost); }
 
     // State shared with the transfers and the window.
     const QString& DeviceAddress() const { return m_address; }
@@ -120,8 +132,11 @@ private:
     // controller has been quiet for kStaleQuietMs.
     void StartDiscarding();
     void DiscardStaleBytes();
-    // What the current operation needs to end, whatever the controller started.
-    void AbortOperation();
+    // What the current operation needs to end, whatever the controller started; returns
+    // what the transfer has to tell the user.
+    QString AbortOperation(TransferEnd why);
+    // The transfer's own account of why it ended, once the link is settled.
+    void Tell(const QString& report);
     void ReportReconnectionFailure();
     bool CreateSocket(const char* caption);
     void ReceiveUploadAck();

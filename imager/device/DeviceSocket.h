@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -32,6 +33,8 @@ public:
     // At most `size` bytes; the count, or kError when nothing could be read.
     virtual qint64 Receive(char* data, qint64 size) = 0;
     virtual qint64 BytesAvailable() const = 0;
+    // The first `size` buffered bytes at most, left in the buffer.
+    virtual QByteArray Peek(qint64 size) const = 0;
     // Drops the connection and whatever is buffered; harmless when not open.
     virtual void Close() = 0;
     virtual bool SetReceiveBufferSize(int bytes) = 0;

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QString>
+
+// Why a transfer ends before its last image: the user's Abort, retries that could not get
+// a complete image or acknowledgement, the connection gone, or the controller refusing.
+enum class TransferEnd { ByUser, Failed, ConnectionLost, Refused };
 
 // The image download and upload as the link drives them: the link owns the connection,
 // the messages, the timers and the receive dispatcher, and hands these events over.
@@ -17,7 +22,11 @@ public:
     virtual void ReceiveImageLines() = 0;
     // Timer 2030, already killed.
     virtual void OnDownloadTimeout() = 0;
-    virtual void AbortDownload() = 0;
+    // The controller has been quiet after a packet that could not be used.
+    virtual void OnResynchronised() = 0;
+    // Ends a download; returns what the user must be told once the link is settled, or
+    // nothing.
+    virtual QString AbortDownload(TransferEnd why) = 0;
     // The controller's send key ('='), already logged.
     virtual void StartAutomaticDownload() = 0;
     // While the first image of a controller-started download is unsaved, Abort does
@@ -30,7 +39,10 @@ public:
     virtual void ProcessUploadAck(QByteArrayView reply) = 0;
     // The reply could not be read: send the same chunk again.
     virtual void ResendUploadChunk() = 0;
-    virtual void AbortUpload() = 0;
+    // No acknowledgement in time (timer 2053, already killed).
+    virtual void OnUploadAckTimeout() = 0;
+    // Ends an upload; returns what the user must be told, as for downloads.
+    virtual QString AbortUpload(TransferEnd why) = 0;
     // The controller asks for the picture on the PC's screen ('?'), already logged.
     virtual void StartAutomaticUpload() = 0;
 };

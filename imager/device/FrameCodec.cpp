@@ -85,6 +85,14 @@ int FrameCodec::UnsolicitedSize(quint8 modelCode) {
     return modelCode == kFramedModelCode ? kFramedUnsolicitedSize : kRawUnsolicitedSize;
 }
 
+bool FrameCodec::StartsUnsolicited(QByteArrayView head, quint8 modelCode) {
+    if (head.isEmpty())
+        return false;
+    if (modelCode == kFramedModelCode)
+        return head[0] == 'Z' && (head.size() < 2 || head[1] == '~');
+    return head[0] == kSendKey || head[0] == kPictureRequest;
+}
+
 FrameCodec::Unsolicited FrameCodec::DecodeUnsolicited(QByteArrayView message, quint8 modelCode) {
     if (message.size() < UnsolicitedSize(modelCode))
         return Unsolicited::None;

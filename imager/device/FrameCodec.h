@@ -52,6 +52,9 @@ public:
     // A 3-byte 'U' reply; none when its first byte is not 'U' or it is short.
     static std::optional<Identity> DecodeIdentity(QByteArrayView reply);
     static int UnsolicitedSize(quint8 modelCode);
+    // True when `head`, the first bytes buffered, begins a message of the controller's own:
+    // 'Z' '~' for framed controllers, the send-key or picture byte for the others.
+    static bool StartsUnsolicited(QByteArrayView head, quint8 modelCode);
     // Framed controllers send 'Z' '~' command check (check = command - 0x28); the
     // others send the command byte alone. Anything that fails its check is None.
     static Unsolicited DecodeUnsolicited(QByteArrayView message, quint8 modelCode);

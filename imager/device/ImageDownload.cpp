@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 using platform::MsgButtons;
 using platform::MsgIcon;
@@ -80,7 +81,7 @@ void ImageDownload::Download() {
     // The counter comes first: a refused counter must leave no download half set up.
     if (!PrepareCounter(choice->folder))
         return;
-    m_currentBuffer = choice->first - 1;
+    m_firstBuffer = m_currentBuffer = choice->first - 1;
     m_lastBuffer = choice->last - 1;
     m_link.SetAbortRequested(false);
     m_lineCounter = 0;
@@ -95,10 +96,16 @@ void ImageDownload::BeginTransferState() {
     m_host.SetProgressPos(0);
 }
 
+void ImageDownload::BeginImage() {
+    m_lineCounter = 0;
+    m_errorShown = false;
+}
+
 void ImageDownload::StartDownload() {
     BeginTransferState();
     m_link.SendSpeedCommand();
-    m_lineCounter = 0;
+    m_savedImages = 0;
+    BeginImage();
     ClearRaster();
     m_link.SetTransferInProgress(true);
     m_host.ShowProgressBar(true);
@@ -123,8 +130,9 @@ void ImageDownload::StartAutomaticDownload() {
         return;
     BeginTransferState();
     m_lastBuffer = m_host.ToPcMode() == 1 ? m_link.Identity().modelNumber - 1 : 0;
-    m_currentBuffer = 0;
-    m_lineCounter = 0;
+    m_firstBuffer = m_currentBuffer = 0;
+    m_savedImages = 0;
+    BeginImage();
     ClearRaster();
     m_link.SetTransferInProgress(true);
     m_host.ShowProgressBar(true);
@@ -165,10 +173,30 @@ void ImageDownload::ReceiveImageLines() {
         ReceiveRawLine();
         return;
     }
-    if (ReceiveFramedLine() == LineResult::Failure) {
+    // The controller's own messages between two lines are no line.
+    if (m_carryCount == 0 && (!m_link.SkipUnsolicited() || !m_link.ReplyComplete(1)))
+        return;
+    if (ReceiveFramedLine() == LineResult::Failure)
+        OnFailedPacket();
+}
+
+void ImageDownload::OnFailedPacket() {
+    // The rest of the stream cannot be placed: without a short read the next packet would
+    // start inside a line and fail too, one box after another.
+    m_carryCount = 0;
+    m_link.Resynchronise();
+    if (!std::exchange(m_errorShown, true))
         m_link.ShowCommunicationError();
-        m_link.SetRetryCount(0);
+}
+
+void ImageDownload::OnResynchronised() {
+    if (m_link.RetryCount() >= DeviceLink::kRetryLimit) {
+        GiveUp();
+        return;
     }
+    m_link.SetRetryCount(m_link.RetryCount() + 1);
+    RequestImageLines();
+    m_host.SetSecondStatus("Retrying Recieving Images...");
 }
 
 ImageDownload::LineResult ImageDownload::ReceiveFramedLine() {
@@ -199,12 +227,12 @@ ImageDownload::LineResult ImageDownload::ReceiveFramedLine() {
             m_link.WriteTransferLog("Checksum is incorrect.\r\n");
             return LineResult::Failure;
         }
-        const int line = Byte(packet, 1) * 256 + Byte(packet, 2);
-        if (line >= kLinesPerImage) {
+        // Only the line the image needs next: a line out of order, repeated or beyond the
+        // image would leave another one unwritten in an image saved as complete.
+        if (Byte(packet, 1) * 256 + Byte(packet, 2) != m_lineCounter) {
             m_link.WriteTransferLog("Line Number is incorrect.\r\n");
             return LineResult::Failure;
         }
-        m_lineCounter = line;
         StoreImageLine(packet + 4);
         m_link.SetRetryCount(0);
         return LineResult::Success;
@@ -331,7 +359,7 @@ void ImageDownload::StoreImageLine(const char* pixels) {
         if (m_host.IsProgressWindowOpen())
             m_host.SetProgressLine(1, QString::asprintf("Finished downloading Image %d / %d",
                                                         m_currentBuffer, m_lastBuffer));
-        m_lineCounter = 0;
+        BeginImage();
         ++m_currentBuffer;
         m_linesSinceRequest = m_link.LinesPerRequest();
     }
@@ -370,6 +398,8 @@ void ImageDownload::SaveDownloadedImage() {
         [&](const QString& scratch) { return bitmap::WriteDeviceImageFile(scratch, m_raster); });
     const QString& path = saved.path;
     if (saved.ok) {
+        ++m_savedImages;
+        m_lastSaved = path.mid(path.lastIndexOf('/') + 1);
         m_host.LoadPictureFile(path);
         m_host.AddThumbnail(path);
     } else {
@@ -386,24 +416,50 @@ void ImageDownload::SaveDownloadedImage() {
 // Timeout and abort
 
 void ImageDownload::OnDownloadTimeout() {
-    if (m_link.RetryCount() == DeviceLink::kRetryLimit) {
-        const QString text = "Cannot download the image properly...So aborting...";
-        m_host.SetSecondStatus(text);
-        m_host.SetStatus(text);
-        m_link.SetRetryCount(0);
-        // Also ends a controller-started download that never saved an image.
-        m_automatic = false;
-        m_link.AbortCurrentOperation();
+    if (m_link.RetryCount() >= DeviceLink::kRetryLimit) {
+        GiveUp();
         return;
     }
     m_host.SetSecondStatus("Download timeout........");
-    // The request resumes at the line that did not come, also in the middle of an image.
-    RequestImageLines();
+    const bool speedUnanswered = m_link.PendingCommand() == DeviceLink::Pending::Speed;
     m_link.SetRetryCount(m_link.RetryCount() + 1);
+    if (speedUnanswered)
+        m_link.SendSpeedCommand();
+    else
+        // The request resumes at the line that did not come, also in the middle of an image.
+        RequestImageLines();
 }
 
-void ImageDownload::AbortDownload() {
-    if (m_host.IsProgressWindowOpen())
+void ImageDownload::GiveUp() {
+    const QString text = "Cannot download the image properly...So aborting...";
+    m_host.SetSecondStatus(text);
+    m_link.SetRetryCount(0);
+    // Also ends a controller-started download that never saved an image.
+    m_link.AbortCurrentOperation(TransferEnd::Failed);
+}
+
+QString ImageDownload::DescribeEnd(TransferEnd why) const {
+    const int image = m_currentBuffer - m_firstBuffer + 1;
+    const int images = std::max(m_lastBuffer - m_firstBuffer + 1, 1);
+    QString text =
+        why == TransferEnd::ConnectionLost
+            ? QString::asprintf("The controller closed the connection during image %d of %d "
+                                "(image %d on the controller).\nThat image was not saved",
+                                image, images, m_currentBuffer + 1)
+            : QString::asprintf("Image %d of %d (image %d on the controller) arrived "
+                                "incomplete: %d of %d lines.\nIt was not saved",
+                                image, images, m_currentBuffer + 1, m_lineCounter, kLinesPerImage);
+    if (m_savedImages == 0)
+        return text + "; no image of this download was saved.";
+    return text + QString::asprintf("; the %d image(s) before it were saved, the last as %s.",
+                                    m_savedImages, qUtf8Printable(m_lastSaved));
+}
+
+QString ImageDownload::AbortDownload(TransferEnd why) {
+    // Only a download that was receiving has an image to tell of.
+    const QString report =
+        why != TransferEnd::ByUser && m_link.TransferInProgress() ? DescribeEnd(why) : QString();
+    if (why == TransferEnd::ByUser && m_host.IsProgressWindowOpen())
         m_host.SetProgressLine(1, "Downloading aborted by the user..");
     m_loop.KillTimer(ids::kDownloadTimer);
     ClearRaster();
@@ -417,6 +473,11 @@ void ImageDownload::AbortDownload() {
     m_host.ShowProgressBar(false);
     for (int id : {ids::kDownload, ids::kUpload, ids::kToOrvan})
         m_host.EnableItem(id, true);
-    m_host.SetStatus("Download aborted by user....");
+    // A lost connection is told by the link's "Connection Closed..".
+    if (why == TransferEnd::ByUser)
+        m_host.SetStatus("Download aborted by user....");
+    else if (why == TransferEnd::Failed)
+        m_host.SetStatus("Cannot download the image properly...So aborting...");
     WriteCounter();
+    return report;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imager/device/DeviceTransfers.h"
 #include "platform/MessageBoxes.h"
 #include "platform/MessageLoop.h"
 
@@ -45,9 +46,13 @@ public:
     // Places one line of 128 pixels at the line counter and ends the image after 3,456.
     void StoreImageLine(const char* pixels);
     void SaveDownloadedImage();
-    // Timer 2030, already killed.
+    // Timer 2030, already killed: no line, or no speed reply, in time.
     void OnDownloadTimeout();
-    void AbortDownload();
+    // The controller is quiet after a packet that could not be used: ask again from the
+    // first line missing, as long as the retries last.
+    void OnResynchronised();
+    // Returns what the user must be told about an image left incomplete, or nothing.
+    QString AbortDownload(TransferEnd why);
     bool AutomaticDownloadPending() const { return m_automatic; }
 
     // Offset in the device raster of image line `line`: six lines make one stored row, and
@@ -75,6 +80,13 @@ private:
     void WriteCounter() const;
     void ClearRaster();
     void RetryRawRead();
+    // A framed packet could not be used: what follows it is dropped until the stream is
+    // quiet, and the user hears of it once per image.
+    void OnFailedPacket();
+    // The retries are used up: the image in progress cannot be completed.
+    void GiveUp();
+    void BeginImage();
+    QString DescribeEnd(TransferEnd why) const;
 
     DeviceLink& m_link;
     platform::MessageLoop& m_loop;
@@ -82,12 +94,18 @@ private:
     DeviceLinkHost& m_host;
 
     QByteArray m_raster;
+    // The next line the image needs: lines are taken only in order, so every line below
+    // it has arrived.
     int m_lineCounter = 0;
+    int m_firstBuffer = 0;
     int m_currentBuffer = 0;
     int m_lastBuffer = 0;
     int m_linesSinceRequest = 0;
     bool m_imageValid = true;
     bool m_automatic = false;
+    bool m_errorShown = false;
+    int m_savedImages = 0;
+    QString m_lastSaved;
     // A raw line's 4-byte header carried the '<' marker.
     bool m_rawHeaderOk = true;
     int m_carryCount = 0;

@@ -27,13 +27,15 @@ public:
     void OnSpeedAccepted() override { m_download.OnSpeedAccepted(); }
     void ReceiveImageLines() override { m_download.ReceiveImageLines(); }
     void OnDownloadTimeout() override { m_download.OnDownloadTimeout(); }
-    void AbortDownload() override { m_download.AbortDownload(); }
+    void OnResynchronised() override { m_download.OnResynchronised(); }
+    QString AbortDownload(TransferEnd why) override { return m_download.AbortDownload(why); }
     void StartAutomaticDownload() override { m_download.StartAutomaticDownload(); }
     bool AutomaticDownloadPending() const override { return m_download.AutomaticDownloadPending(); }
     void StartUpload() override { m_upload.StartUpload(); }
     void ProcessUploadAck(QByteArrayView reply) override { m_upload.ProcessUploadAck(reply); }
     void ResendUploadChunk() override { m_upload.ResendUploadChunk(); }
-    void AbortUpload() override { m_upload.AbortUpload(); }
+    void OnUploadAckTimeout() override { m_upload.OnAckTimeout(); }
+    QString AbortUpload(TransferEnd why) override { return m_upload.AbortUpload(why); }
     void StartAutomaticUpload() override { m_upload.StartAutomaticUpload(); }
 
 private:

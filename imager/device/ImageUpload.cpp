@@ -16,6 +16,7 @@ void ImageUpload::Reset(int firstBuffer, int lastBuffer) {
     m_lastBuffer = lastBuffer;
     m_uploadIndex = -1;
     m_chunkCounter = 0;
+    m_sentPictures = 0;
     m_raster.fill('\0');
     m_link.SetTransferInProgress(true);
     m_link.SetCurrentOperation(DeviceLink::Operation::Uploading);
@@ -124,8 +125,9 @@ void ImageUpload::PrepareNextUploadImage() {
         return;
     }
     BeginImage();
-    const QString name = path.mid(std::max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
-    OpenProgressWindow(QString::asprintf("%s to Buffer %d", qUtf8Printable(name), TargetBuffer()));
+    m_pictureName = path.mid(std::max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
+    OpenProgressWindow(
+        QString::asprintf("%s to Buffer %d", qUtf8Printable(m_pictureName), TargetBuffer()));
     list.removeLast();
     SendUploadChunk();
 }
@@ -140,6 +142,7 @@ void ImageUpload::PrepareTestImage() {
     m_host.SetStatus("Processing test image");
     LoadRaster(path);
     BeginImage();
+    m_pictureName = "Test image";
     OpenProgressWindow(QString::asprintf("Test image to Buffer %d", TargetBuffer()));
     SendUploadChunk();
 }
@@ -158,6 +161,8 @@ void ImageUpload::SendUploadChunk() {
     }
     m_link.SetPendingCommand(DeviceLink::Pending::UploadChunk);
     m_link.SendFrame(FrameCodec::UploadChunkPayload(TargetBuffer(), m_chunkCounter, m_raster));
+    // Bounded like a download line: a controller gone silent must not hold the upload.
+    m_loop.SetTimer(ids::kUploadAckTimer, DeviceLink::kReplyTimeoutMs);
     m_host.SetSecondStatus("Sending data");
 }
 
@@ -165,16 +170,30 @@ void ImageUpload::ProcessUploadAck(QByteArrayView reply) {
     m_link.WriteTransferLog("ProcessSendImgDataToOrvan\r\n");
     m_host.SetSecondStatus(QString::asprintf(
         "Sending %d of %d", m_uploadIndex + m_lastBuffer - m_currentImage, m_lastBuffer + 1));
-    const bool accepted = !reply.isEmpty() && reply[0] == FrameCodec::kChunkMarker;
-    if (accepted)
-        m_host.StepProgress();
+    if (reply.isEmpty() || reply[0] != FrameCodec::kChunkMarker) {
+        // The buffer would hold a picture with holes: the upload stops here.
+        m_host.SetSecondStatus("Received error");
+        m_link.AbortCurrentOperation(TransferEnd::Refused);
+        return;
+    }
+    m_host.StepProgress();
     ++m_chunkCounter;
     SendUploadChunk();
-    if (!accepted)
-        m_host.SetSecondStatus("Received error");
-    // A refused last chunk ends the image as well; nothing would answer after it.
-    if (m_chunkCounter >= kChunkCount)
+    if (m_chunkCounter >= kChunkCount) {
+        ++m_sentPictures;
         EndOfImage();
+    }
+}
+
+void ImageUpload::OnAckTimeout() {
+    if (m_link.RetryCount() >= DeviceLink::kRetryLimit) {
+        m_link.SetRetryCount(0);
+        m_link.AbortCurrentOperation(TransferEnd::Failed);
+        return;
+    }
+    m_host.SetStatus("Retrying Sending Images...");
+    m_link.SetRetryCount(m_link.RetryCount() + 1);
+    SendUploadChunk();
 }
 
 void ImageUpload::EndOfImage() {
@@ -192,6 +211,7 @@ void ImageUpload::FinishUpload() {
 }
 
 void ImageUpload::EndUpload(const QString& status) {
+    m_loop.KillTimer(ids::kUploadAckTimer);
     m_host.ShowProgressBar(false);
     m_host.CloseProgressWindow();
     m_link.SetCurrentOperation(DeviceLink::Operation::Idle);
@@ -204,8 +224,26 @@ void ImageUpload::EndUpload(const QString& status) {
     m_link.SetPendingCommand(DeviceLink::Pending::None);
 }
 
-void ImageUpload::AbortUpload() {
-    m_link.SendFrame(FrameCodec::UploadAbortPayload(m_uploadIndex - m_currentImage + m_lastBuffer));
+QString ImageUpload::DescribeEnd(TransferEnd why) const {
+    const char* what = why == TransferEnd::Refused
+                           ? "The controller refused the picture %s for buffer %d."
+                       : why == TransferEnd::Failed
+                           ? "The controller did not acknowledge the picture %s for buffer %d."
+                           : "The controller closed the connection while the picture %s was sent "
+                             "to buffer %d.";
+    return QString::asprintf(what, qUtf8Printable(m_pictureName), TargetBuffer()) +
+           QString::asprintf("\nThe upload was stopped; %d picture(s) before it were sent whole.",
+                             m_sentPictures);
+}
+
+QString ImageUpload::AbortUpload(TransferEnd why) {
+    m_loop.KillTimer(ids::kUploadAckTimer);
+    const QString report =
+        why != TransferEnd::ByUser && m_link.TransferInProgress() ? DescribeEnd(why) : QString();
+    // Tells the controller to drop the picture it holds in part; a closed link takes nothing.
+    if (why != TransferEnd::ConnectionLost)
+        m_link.SendFrame(
+            FrameCodec::UploadAbortPayload(m_uploadIndex - m_currentImage + m_lastBuffer));
     m_link.SetTransferInProgress(false);
     // Buffers and counters stay: a reconnection after a failed check restarts this upload
     // into the buffers the user chose. Every new upload sets them afresh.
@@ -216,5 +254,9 @@ void ImageUpload::AbortUpload() {
     for (int id : {ids::kDownload, ids::kUpload, ids::kToOrvan})
         m_host.EnableItem(id, true);
     m_host.CloseProgressWindow();
-    m_host.SetStatus("Uploading aborted by user....");
+    if (why == TransferEnd::ByUser)
+        m_host.SetStatus("Uploading aborted by user....");
+    else if (why != TransferEnd::ConnectionLost)
+        m_host.SetStatus("Upload stopped....");
+    return report;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imager/device/DeviceTransfers.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -36,7 +38,10 @@ public:
     void ProcessUploadAck(QByteArrayView reply);
     // The acknowledgement could not be read: the same chunk again.
     void ResendUploadChunk() { SendUploadChunk(); }
-    void AbortUpload();
+    // Timer 2053, already killed: the same chunk again, as long as the retries last.
+    void OnAckTimeout();
+    // Returns what the user must be told about a picture the controller did not take.
+    QString AbortUpload(TransferEnd why);
 
     int TargetBuffer() const { return m_lastBuffer - m_uploadIndex; }
     int ChunkCounter() const { return m_chunkCounter; }
@@ -56,12 +61,16 @@ private:
     void FinishUpload();
     // Back to idle with `status` in the status line.
     void EndUpload(const QString& status);
+    QString DescribeEnd(TransferEnd why) const;
 
     DeviceLink& m_link;
     platform::MessageLoop& m_loop;
     DeviceLinkHost& m_host;
 
     QByteArray m_raster;
+    // The picture being sent, and how many were sent whole before it.
+    QString m_pictureName;
+    int m_sentPictures = 0;
     int m_currentImage = 0;
     int m_lastBuffer = 0;
     int m_uploadIndex = -1;

@@ -15,9 +15,6 @@ namespace {
 
 constexpr int kWsaNotConnected = 10057;
 constexpr qsizetype kReadChunk = 64 * 1024;
-// Read in one turn of the loop at most; the rest is taken in the next, so a controller
-// that never stops sending cannot hold the window.
-constexpr qsizetype kReadPerTurn = 16 * kReadChunk;
 
 // Four decimal numbers of 0 to 255 between dots, as the address control reads them
 // (leading zeros allowed, never octal); surrounding blanks are ignored.
@@ -170,6 +167,7 @@ qint64 LinuxDeviceSocket::Receive(char* data, qint64 size) {
         m_in.clear();
         m_inStart = 0;
     }
+    ResumeReading();
     return count;
 }
 
@@ -177,10 +175,21 @@ qint64 LinuxDeviceSocket::BytesAvailable() const {
     return m_in.size() - m_inStart;
 }
 
+QByteArray LinuxDeviceSocket::Peek(qint64 size) const {
+    return m_in.sliced(m_inStart, std::min(size, BytesAvailable()));
+}
+
+void LinuxDeviceSocket::ResumeReading() {
+    if (m_readNotifier && !m_readNotifier->isEnabled() && BytesAvailable() < kInputBound)
+        m_readNotifier->setEnabled(true);
+}
+
 void LinuxDeviceSocket::OnReadable() {
     bool gone = false;
     int error = 0;
-    for (qsizetype taken = 0; taken < kReadPerTurn;) {
+    // At most up to the bound in one turn of the loop, so a controller that never stops
+    // sending can neither hold the window nor fill the memory.
+    while (BytesAvailable() < kInputBound) {
         if (m_inStart > 0 && m_inStart >= m_in.size() / 2) {
             m_in.remove(0, m_inStart);
             m_inStart = 0;
@@ -189,10 +198,8 @@ void LinuxDeviceSocket::OnReadable() {
         m_in.resize(before + kReadChunk);
         const ssize_t got = ::recv(m_fd, m_in.data() + before, size_t(kReadChunk), 0);
         m_in.resize(before + std::max<qsizetype>(got, 0));
-        if (got > 0) {
-            taken += got;
+        if (got > 0)
             continue;
-        }
         if (got == 0) {
             gone = true;
         } else if (errno == EINTR) {
@@ -203,6 +210,8 @@ void LinuxDeviceSocket::OnReadable() {
         }
         break;
     }
+    if (!gone && BytesAvailable() >= kInputBound)
+        m_readNotifier->setEnabled(false);
     const quint64 generation = m_generation;
     // What came before the end is read first, as the owner expects of a closing peer.
     if (BytesAvailable() > 0)

@@ -11,9 +11,14 @@
 // event loop. Taken instead of QTcpSocket because Qt's network module and the Kerberos and
 // proxy libraries it pulls in cost every start about two milliseconds, for a link that
 // needs a numeric address and a byte stream. Bytes read wait in a buffer of the adapter's
-// own; bytes sent go to the kernel at once, and what it cannot take yet follows as it can.
+// own, of at most about kInputBound: while it is that full the socket is not read, so a
+// controller that sends faster than the program takes waits in the kernel (TCP flow
+// control) instead of growing the program's memory. Bytes sent go to the kernel at once,
+// and what it cannot take yet follows as it can.
 class LinuxDeviceSocket : public QObject, public DeviceSocket {
 public:
+    static constexpr qsizetype kInputBound = 1024 * 1024;
+
     explicit LinuxDeviceSocket(QObject* parent = nullptr);
     ~LinuxDeviceSocket() override;
 
@@ -25,6 +30,7 @@ public:
     qint64 Send(const char* data, qint64 size) override;
     qint64 Receive(char* data, qint64 size) override;
     qint64 BytesAvailable() const override;
+    QByteArray Peek(qint64 size) const override;
     void Close() override;
     bool SetReceiveBufferSize(int bytes) override;
     // A Windows Sockets error number, as the program has always shown them.
@@ -35,6 +41,8 @@ private:
 
     void OnWritable();
     void OnReadable();
+    // Reads again once the owner has taken enough of a full input.
+    void ResumeReading();
     void Flush();
     // The connection is gone: the descriptor is closed and the owner hears of it once.
     void Lose(int error);

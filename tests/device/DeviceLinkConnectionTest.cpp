@@ -134,7 +134,7 @@ TEST_F(DeviceLinkConnection, SilentControllerLeavesConnectionOpen) {
 TEST_F(DeviceLinkConnection, PeerCloseTearsDown) {
     Identified();
     link.SetCurrentOperation(Operation::Downloading);
-    EXPECT_CALL(transfers, AbortDownload());
+    EXPECT_CALL(transfers, AbortDownload(testing::_));
 
     socket.PeerClose();
 
@@ -185,7 +185,7 @@ TEST_F(CheckConnection, ReplyStartsTheTransfer) {
 
 TEST_F(CheckConnection, SilenceReconnectsAndRestartsTheDownload) {
     StartTransfer(Operation::Downloading, DeviceLink::Requested::Download);
-    EXPECT_CALL(transfers, AbortDownload());
+    EXPECT_CALL(transfers, AbortDownload(testing::_));
 
     loop.Advance(100);
 
@@ -236,7 +236,7 @@ TEST_F(DeviceLinkConnection, AbortDoesNothingWhileFirstAutomaticImageIsPending) 
     Identified();
     link.SetCurrentOperation(Operation::Downloading);
     ON_CALL(transfers, AutomaticDownloadPending()).WillByDefault(testing::Return(true));
-    EXPECT_CALL(transfers, AbortDownload()).Times(0);
+    EXPECT_CALL(transfers, AbortDownload(testing::_)).Times(0);
     link.Abort();
     EXPECT_EQ(link.CurrentOperation(), Operation::Downloading);
 }

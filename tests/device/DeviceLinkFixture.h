@@ -17,13 +17,15 @@ public:
     MOCK_METHOD(void, OnSpeedAccepted, (), (override));
     MOCK_METHOD(void, ReceiveImageLines, (), (override));
     MOCK_METHOD(void, OnDownloadTimeout, (), (override));
-    MOCK_METHOD(void, AbortDownload, (), (override));
+    MOCK_METHOD(void, OnResynchronised, (), (override));
+    MOCK_METHOD(QString, AbortDownload, (TransferEnd why), (override));
     MOCK_METHOD(void, StartAutomaticDownload, (), (override));
     MOCK_METHOD(bool, AutomaticDownloadPending, (), (const, override));
     MOCK_METHOD(void, StartUpload, (), (override));
     MOCK_METHOD(void, ProcessUploadAck, (QByteArrayView reply), (override));
     MOCK_METHOD(void, ResendUploadChunk, (), (override));
-    MOCK_METHOD(void, AbortUpload, (), (override));
+    MOCK_METHOD(void, OnUploadAckTimeout, (), (override));
+    MOCK_METHOD(QString, AbortUpload, (TransferEnd why), (override));
     MOCK_METHOD(void, StartAutomaticUpload, (), (override));
 };
 

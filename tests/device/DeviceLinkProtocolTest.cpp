@@ -165,7 +165,7 @@ TEST_F(DeviceLinkProtocol, AbortRequestDuringDownloadAbortsAtOnceAndDropsWhatSti
     link.SetCurrentOperation(DeviceLink::Operation::Downloading);
     link.SetPendingCommand(Pending::ImageRequest);
     link.SetKeepSelection(true);
-    EXPECT_CALL(transfers, AbortDownload());
+    EXPECT_CALL(transfers, AbortDownload(testing::_));
 
     link.OnAbortRequest();
 
@@ -195,7 +195,7 @@ TEST_F(DeviceLinkProtocol, AbortRequestDuringUploadAbortsIt) {
     link.SetRequestedOperation(DeviceLink::Requested::Upload);
     link.SetCurrentOperation(DeviceLink::Operation::Uploading);
     link.SetPendingCommand(Pending::UploadChunk);
-    EXPECT_CALL(transfers, AbortUpload());
+    EXPECT_CALL(transfers, AbortUpload(testing::_));
     link.OnAbortRequest();
     EXPECT_EQ(link.CurrentOperation(), DeviceLink::Operation::Idle);
 }

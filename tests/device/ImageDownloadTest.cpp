@@ -21,6 +21,8 @@ class LinePlacement : public ImageDownloadTest, public testing::WithParamInterfa
 TEST_P(LinePlacement, LineLandsAtItsRowAndColumn) {
     EXPECT_EQ(ImageDownload::LineOffset(GetParam().line), GetParam().offset);
     StartDownload(0, 0);
+    for (int line = 0; line < GetParam().line; ++line)
+        socket.Feed(FramedLine(line, QByteArray(128, '\1')));
     const QByteArray pixels(128, '\x5A');
     socket.Feed(FramedLine(GetParam().line, pixels));
     // The last line ends the image, which is saved and cleared: the offset alone tells.
@@ -42,32 +44,140 @@ struct BadPacket {
 };
 class RejectedLine : public ImageDownloadTest, public testing::WithParamInterface<BadPacket> {};
 
-TEST_P(RejectedLine, IsLoggedNotStoredAndReported) {
+// Lines 0 and 1 have arrived; the packet after them is not line 2.
+TEST_P(RejectedLine, IsLoggedNotStoredAndAskedForAgain) {
     link.Log().SetOn(true);
     StartDownload(0, 0);
-    socket.Feed(GetParam().packet);
-    EXPECT_TRUE(Log().endsWith(GetParam().logLine)) << Log().toStdString();
-    EXPECT_EQ(download().Raster().count('\0'), bitmap::kRasterBytes);
-    EXPECT_EQ(boxes.LastText(), "Communication to Orvan is not possible...");
-    EXPECT_EQ(link.RetryCount(), 0);
-    // The download goes on with the next packet.
-    socket.Feed(FramedLine(0, QByteArray(128, '\x11')));
-    EXPECT_EQ(download().LineCounter(), 1);
+    FeedFramedImage(0, 0, 2);
+    const QByteArray before = download().Raster();
+    // What follows the bad packet in the same stream is dropped with it.
+    socket.Feed(GetParam().packet + FramedLine(2, QByteArray(128, '\1')));
+    EXPECT_TRUE(Log().contains(GetParam().logLine)) << Log().toStdString();
+    EXPECT_EQ(download().Raster(), before);
+    EXPECT_EQ(download().LineCounter(), 2);
+    EXPECT_EQ(boxes.Texts(), QStringList{"Communication to Orvan is not possible..."});
+    EXPECT_EQ(link.PendingCommand(), Pending::Resync);
+    // Once the controller is quiet, the image is asked for again from the missing line.
+    socket.Feed(FramedLine(3, QByteArray(128, '\1')));
+    loop.Advance(DeviceLink::kStaleQuietMs);
+    EXPECT_EQ(ImageRequests().last(), std::make_pair(0, 2));
+    EXPECT_EQ(link.RetryCount(), 1);
+    FeedFramedImage(0, 2);
+    EXPECT_EQ(ReadFileBytes(PatientFile("Anna1.bmp")), ExpectedFile(0));
+    EXPECT_EQ(boxes.Shown().size(), 1);
+    ExpectDownloadEnded();
 }
 INSTANTIATE_TEST_SUITE_P(
     Packets, RejectedLine,
     testing::Values(BadPacket{"BadCheckByte",
-                              QByteArray::fromHex("3c01024e") + QByteArray(128, '\1'),
+                              QByteArray::fromHex("3c00024f") + QByteArray(128, '\1'),
                               "Checksum is incorrect.\r\n"},
                     BadPacket{"LineBeyondTheImage",
                               TransferFixture::FramedLine(3456, QByteArray(128, '\1')),
                               "Line Number is incorrect.\r\n"},
+                    BadPacket{"LineAhead", TransferFixture::FramedLine(3000, QByteArray(128, '\1')),
+                              "Line Number is incorrect.\r\n"},
+                    BadPacket{"LineRepeated", TransferFixture::FramedLine(1, QByteArray(128, '\1')),
+                              "Line Number is incorrect.\r\n"},
                     BadPacket{"NoHeader", QByteArray(132, '\1'), "Header is incorrect.\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Lines 0-99, then 3000 onwards: nothing of it is saved until the gap is filled.
+TEST_F(ImageDownloadTest, AGapIsAskedForAgainAndTheImageSavedOnlyWhole) {
+    StartDownload(0, 0);
+    FeedFramedImage(0, 0, 100);
+    FeedFramedImage(0, 3000);
+    EXPECT_FALSE(QFile::exists(PatientFile("Anna1.bmp")));
+    loop.Advance(DeviceLink::kStaleQuietMs);
+    EXPECT_EQ(ImageRequests().last(), std::make_pair(0, 100));
+    FeedFramedImage(0, 100);
+    EXPECT_EQ(ReadFileBytes(PatientFile("Anna1.bmp")), ExpectedFile(0));
+    EXPECT_EQ(host.status, "Finished downloading");
+}
+
+// The controller never sends the missing lines: the image is not saved, the user is told
+// which one, and the images before it stay.
+TEST_F(ImageDownloadTest, AGapThatIsNeverFilledEndsTheDownloadNamingTheImage) {
+    host.suffixCounter = 7;
+    StartDownload(2, 4);
+    FeedFramedImage(2);
+    FeedFramedImage(3, 0, 100);
+    for (int attempt = 0; attempt <= DeviceLink::kRetryLimit; ++attempt) {
+        FeedFramedImage(3, 3000, 3010);
+        loop.Advance(DeviceLink::kStaleQuietMs);
+    }
+    EXPECT_EQ(ImageRequests().size(), 2 + DeviceLink::kRetryLimit);
+    EXPECT_EQ(boxes.Texts(),
+              QStringList({"Communication to Orvan is not possible...",
+                           "Image 2 of 3 (image 4 on the controller) arrived incomplete: 100 of "
+                           "3456 lines.\nIt was not saved; the 1 image(s) before it were saved, "
+                           "the last as Anna8.bmp."}));
+    EXPECT_EQ(host.status, "Cannot download the image properly...So aborting...");
+    EXPECT_EQ(ReadFileBytes(PatientFile("Anna8.bmp")), ExpectedFile(2));
+    EXPECT_FALSE(QFile::exists(PatientFile("Anna9.bmp")));
+    EXPECT_EQ(CounterFile(), "8");
+    loop.Advance(DeviceLink::kStaleQuietMs);
+    ExpectDownloadEnded();
+}
+
+// The controller's send key and picture requests between lines and before the speed
+// reply are neither lines nor replies, and start nothing.
+TEST_F(ImageDownloadTest, ControllerMessagesDuringADownloadAreNotTakenForItsReplies) {
+    const QByteArray sendKey("Z~=\x15"), picture("Z~?\x17");
+    host.downloadChoice = DeviceLinkHost::DownloadChoice{1, 1, host.patientFolder};
+    transfers.Download();
+    loop.Drain();
+    socket.Feed(sendKey + ident);
+    loop.Drain();
+    socket.Feed(picture + QByteArray::fromHex("3e0001"));
+    loop.Drain();
+    const QByteArray raster = orvansim::PatternRaster(0);
+    for (int line = 0; line < orvansim::kLinesPerImage; ++line) {
+        const QByteArray packet =
+            FramedLine(line, QByteArrayView(raster).sliced(orvansim::LineOffset(line), 128));
+        socket.Feed(line % 500 == 7 ? sendKey + packet : packet);
+    }
+    EXPECT_EQ(ReadFileBytes(PatientFile("Anna1.bmp")), ExpectedFile(0));
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+    EXPECT_EQ(socket.Sent().size(), 3); // check connection, speed, one image request
+    EXPECT_EQ(host.status, "Finished downloading");
+}
+
+// After the first bad packet a flood of them costs no further box: the log keeps them.
+TEST_F(ImageDownloadTest, OneBoxPerImageWhateverTheControllerSends) {
+    StartDownload(0, 1);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        for (int i = 0; i < 50; ++i)
+            socket.Feed(QByteArray(132, char(i)));
+        loop.Advance(DeviceLink::kStaleQuietMs);
+    }
+    EXPECT_EQ(boxes.Shown().size(), 1);
+    EXPECT_EQ(link.RetryCount(), 5);
+}
+
+TEST_F(ImageDownloadTest, UnansweredSpeedCommandIsSentAgainThenTheDownloadEnds) {
+    host.downloadChoice = DeviceLinkHost::DownloadChoice{1, 1, host.patientFolder};
+    transfers.Download();
+    CheckConnectionAnswered();
+    const auto speedCommands = [&] {
+        return std::count_if(socket.Sent().begin(), socket.Sent().end(),
+                             [](const QByteArray& frame) { return frame[0] == '>'; });
+    };
+    for (int retry = 1; retry <= DeviceLink::kRetryLimit; ++retry) {
+        loop.Advance(DeviceLink::kReplyTimeoutMs);
+        EXPECT_EQ(speedCommands(), 1 + retry);
+    }
+    loop.Advance(DeviceLink::kReplyTimeoutMs);
+    EXPECT_EQ(host.status, "Cannot download the image properly...So aborting...");
+    EXPECT_EQ(boxes.Texts().size(), 1);
+    loop.Advance(DeviceLink::kStaleQuietMs);
+    ExpectDownloadEnded();
+}
 
 TEST_F(ImageDownloadTest, SplitLineIsReassembledWithItsLogLines) {
     link.Log().SetOn(true);
     StartDownload(0, 0);
+    FeedFramedImage(0, 0, 0x102);
     const QByteArray packet = FramedLine(0x102, QByteArray(128, '\x33'));
     socket.Feed(packet.first(100));
     EXPECT_EQ(download().CarryOverCount(), 100);
@@ -75,14 +185,15 @@ TEST_F(ImageDownloadTest, SplitLineIsReassembledWithItsLogLines) {
     socket.Feed(packet.sliced(100));
     EXPECT_EQ(download().CarryOverCount(), 0);
     EXPECT_EQ(download().Raster().mid(ImageDownload::LineOffset(0x102), 128), packet.sliced(4));
-    EXPECT_TRUE(Log().endsWith("Recvd1:100, 0x3c, 0x01, 0x02, 0x4f, Line: 0\r\n"
+    EXPECT_TRUE(Log().endsWith("Recvd1:100, 0x3c, 0x01, 0x02, 0x4f, Line: 258\r\n"
                                "Marker at 0, Back Buffer Count: 0\r\n"
-                               "Recvd2:32, 0x3c, 0x01, 0x02, 0x4f, Line: 0\r\n"))
+                               "Recvd2:32, 0x3c, 0x01, 0x02, 0x4f, Line: 258\r\n"))
         << Log().toStdString();
 }
 
 TEST_F(ImageDownloadTest, LineSplitAtAnyPlaceIsReassembled) {
     StartDownload(0, 0);
+    socket.Feed(FramedLine(0, QByteArray(128, '\0')));
     for (int cut = 1; cut < 132; ++cut) {
         const QByteArray packet = FramedLine(cut, QByteArray(128, char(cut)));
         socket.Feed(packet.first(cut));
@@ -96,11 +207,11 @@ TEST_F(ImageDownloadTest, LineSplitAtAnyPlaceIsReassembled) {
 
 TEST_F(ImageDownloadTest, BytesBeforeTheFirstMarkerAreDropped) {
     StartDownload(0, 0);
-    const QByteArray packet = FramedLine(7, QByteArray(128, '\x44'));
+    const QByteArray packet = FramedLine(0, QByteArray(128, '\x44'));
     socket.Feed("xyz" + packet.first(40));
     EXPECT_EQ(download().CarryOverCount(), 40);
     socket.Feed(packet.sliced(40));
-    EXPECT_EQ(download().Raster().mid(ImageDownload::LineOffset(7), 128), packet.sliced(4));
+    EXPECT_EQ(download().Raster().mid(ImageDownload::LineOffset(0), 128), packet.sliced(4));
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
@@ -181,7 +292,12 @@ TEST_F(ImageDownloadTest, StalledLinesAreRequestedAgainEightTimesThenAborted) {
     loop.Advance(ImageDownload::kLineTimeoutMs);
     EXPECT_EQ(host.secondStatus, "Cannot download the image properly...So aborting...");
     EXPECT_TRUE(host.timedStatuses.contains("Cannot download the image properly...So aborting..."));
-    EXPECT_EQ(host.status, "Download aborted by user....");
+    // Nobody pressed Abort: the status says what happened, the box which image it cost.
+    EXPECT_EQ(host.status, "Cannot download the image properly...So aborting...");
+    EXPECT_EQ(boxes.Texts(),
+              QStringList{"Image 2 of 2 (image 2 on the controller) arrived incomplete: 700 of "
+                          "3456 lines.\nIt was not saved; the 1 image(s) before it were saved, "
+                          "the last as Anna4.bmp."});
     EXPECT_EQ(CounterFile(), "4");
     EXPECT_EQ(link.CurrentOperation(), Operation::Idle);
     EXPECT_FALSE(loop.IsTimerRunning(kDownloadTimer));
@@ -197,7 +313,7 @@ TEST_F(ImageDownloadTest, ALineBeforeTheTimeoutResetsTheRetries) {
     EXPECT_EQ(link.RetryCount(), 0);
 }
 
-TEST_F(ImageDownloadTest, PeerClosingMidImageAbortsAndKeepsTheCounter) {
+TEST_F(ImageDownloadTest, PeerClosingMidImageAbortsTellsWhatWasKeptAndKeepsTheCounter) {
     host.suffixCounter = 1;
     StartDownload(0, 2);
     FeedFramedImage(0);
@@ -206,7 +322,15 @@ TEST_F(ImageDownloadTest, PeerClosingMidImageAbortsAndKeepsTheCounter) {
     EXPECT_EQ(CounterFile(), "2");
     EXPECT_TRUE(QFile::exists(PatientFile("Anna2.bmp")));
     EXPECT_TRUE(host.IsEnabled(kConnect));
+    // Nothing is connected: no transfer can be started until Connect.
+    for (int id : {kDownload, kUpload, kToOrvan, kDisconnect, kAbort})
+        EXPECT_FALSE(host.IsEnabled(id)) << id;
     EXPECT_FALSE(loop.IsTimerRunning(kDownloadTimer));
+    EXPECT_EQ(host.status, "Connection Closed..");
+    EXPECT_EQ(boxes.Texts(),
+              QStringList{"The controller closed the connection during image 2 of 3 (image 2 on "
+                          "the controller).\nThat image was not saved; the 1 image(s) before it "
+                          "were saved, the last as Anna2.bmp."});
 }
 
 TEST_F(ImageDownloadTest, BackupPatientIsRefusedBeforeAnythingIsSent) {
@@ -275,7 +399,10 @@ TEST_F(ImageDownloadTest, PeerClosingBeforeTheFirstSendKeyImageEndsThatDownload)
     EXPECT_FALSE(loop.IsTimerRunning(kDownloadTimer));
     EXPECT_EQ(host.status, "Connection Closed..");
     loop.Advance(ImageDownload::kLineTimeoutMs);
-    EXPECT_TRUE(boxes.Shown().isEmpty());
+    EXPECT_EQ(boxes.Texts(),
+              QStringList{"The controller closed the connection during image 1 of 32 (image 1 on "
+                          "the controller).\nThat image was not saved; no image of this download "
+                          "was saved."});
 }
 
 // A controller that reports no buffers still ends the send-key download after buffer 0,

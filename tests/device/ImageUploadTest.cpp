@@ -64,19 +64,61 @@ TEST_F(ImageUploadTest, ListIsSentFromItsEndIntoBuffersCountingDown) {
     EXPECT_TRUE(host.uploadList.isEmpty());
 }
 
-TEST_F(ImageUploadTest, RefusedChunkIsReportedAndTheNextOneSent) {
+// A buffer with a refused chunk holds no whole picture: the upload stops and says so.
+TEST_F(ImageUploadTest, RefusedChunkEndsTheUploadWithAMessage) {
+    host.raster = QByteArray(bitmap::kRasterBytes, '\x7F');
+    host.uploadList = QStringList{"/p/a.bmp", "/p/b.bmp"};
+    host.uploadStart = 0;
+    transfers.Upload();
+    CheckConnectionAnswered();
+    for (int chunk = 0; chunk < 432 + 3; ++chunk)
+        socket.Feed(kAck);
+    socket.Feed(QByteArray::fromHex("21000003"));
+    EXPECT_EQ(Chunks().size(), 432 + 4);
+    EXPECT_EQ(socket.LastSent().size(), 774); // the upload abort frame
+    EXPECT_EQ(host.status, "Upload stopped....");
+    EXPECT_NE(host.status, "Finished Uploading");
+    EXPECT_EQ(boxes.Texts(), QStringList{"The controller refused the picture a.bmp for buffer 0.\n"
+                                         "The upload was stopped; 1 picture(s) before it were "
+                                         "sent whole."});
+    EXPECT_FALSE(link.TransferInProgress());
+    EXPECT_TRUE(host.IsEnabled(kToOrvan));
+    EXPECT_FALSE(loop.IsTimerRunning(kUploadAckTimer));
+}
+
+// The controller's own requests between acknowledgements are no acknowledgements.
+TEST_F(ImageUploadTest, ControllerMessagesBetweenAcknowledgementsAreSkipped) {
     host.raster = QByteArray(bitmap::kRasterBytes, '\x7F');
     host.shownFile = "/p/shown.bmp";
     transfers.ToOrvan();
     CheckConnectionAnswered();
-    socket.Feed(QByteArray::fromHex("21000000"));
-    EXPECT_EQ(host.secondStatus, "Received error");
-    EXPECT_EQ(Chunks().last(), std::make_pair(0, 1));
-    AckAll(QByteArray::fromHex("21000000"));
-    // A refused last chunk still ends the image: nothing more is sent, the window is free.
+    while (link.PendingCommand() == Pending::UploadChunk)
+        socket.Feed(QByteArray("Z~?\x17Z~=\x15") + kAck);
     EXPECT_EQ(Chunks().size(), 432);
     EXPECT_EQ(host.status, "Finished Uploading");
-    EXPECT_TRUE(host.IsEnabled(kToOrvan));
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+// A controller gone silent before an acknowledgement (a picture request's upload included,
+// which has no Abort of its own) costs eight tries, not a wait without end.
+TEST_F(ImageUploadTest, MissingAcknowledgementIsAskedForAgainThenTheUploadEnds) {
+    link.SetPendingCommand(Pending::None);
+    socket.Feed("Z~?\x17");
+    CheckConnectionAnswered();
+    socket.Feed(kAck);
+    for (int retry = 1; retry <= DeviceLink::kRetryLimit; ++retry) {
+        loop.Advance(DeviceLink::kReplyTimeoutMs);
+        EXPECT_EQ(Chunks().last(), std::make_pair(0, 1)) << retry;
+    }
+    EXPECT_EQ(Chunks().size(), 2 + DeviceLink::kRetryLimit);
+    loop.Advance(DeviceLink::kReplyTimeoutMs);
+    EXPECT_EQ(host.status, "Upload stopped....");
+    EXPECT_EQ(boxes.Texts(),
+              QStringList{"The controller did not acknowledge the picture Test image for buffer "
+                          "0.\nThe upload was stopped; 0 picture(s) before it were sent whole."});
+    EXPECT_EQ(link.CurrentOperation(), DeviceLink::Operation::Idle);
+    loop.Advance(10 * DeviceLink::kReplyTimeoutMs);
+    EXPECT_EQ(Chunks().size(), 2 + DeviceLink::kRetryLimit);
 }
 
 TEST_F(ImageUploadTest, PictureRequestWithNothingOnScreenSendsTheTestImageToBufferZero) {
@@ -140,9 +182,15 @@ TEST_F(ImageUploadTest, PeerClosingDuringAnUploadEndsIt) {
     socket.Feed(kAck);
     socket.PeerClose();
     EXPECT_EQ(host.status, "Connection Closed..");
-    EXPECT_TRUE(host.timedStatuses.contains("Uploading aborted by user...."));
+    EXPECT_FALSE(host.timedStatuses.contains("Uploading aborted by user...."));
+    EXPECT_EQ(boxes.Texts(),
+              QStringList{"The controller closed the connection while the picture shown.bmp was "
+                          "sent to buffer 0.\nThe upload was stopped; 0 picture(s) before it were "
+                          "sent whole."});
     EXPECT_FALSE(link.TransferInProgress());
     EXPECT_TRUE(host.IsEnabled(kConnect));
+    EXPECT_FALSE(host.IsEnabled(kToOrvan));
+    EXPECT_FALSE(host.IsEnabled(kUpload));
 }
 
 // Abort in the 100 ms before the check-connection reply used to leave its timeout

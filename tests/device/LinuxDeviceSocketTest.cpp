@@ -20,6 +20,8 @@ public:
     explicit RecordingOwner(DeviceSocket& socket) : m_socket(socket) {}
     void OnSocketConnected() override { events << "connected"; }
     void OnSocketData() override {
+        if (onData)
+            onData();
         char buffer[4096];
         const qint64 got = m_socket.Receive(buffer, readSize);
         if (got > 0)
@@ -31,6 +33,7 @@ public:
     QStringList events;
     QByteArray received;
     qint64 readSize = 4096;
+    std::function<void()> onData;
 
 private:
     DeviceSocket& m_socket;
@@ -89,6 +92,23 @@ TEST_F(LinuxDeviceSocketTest, BytesTravelBothWaysWhole) {
     EXPECT_EQ(owner.received, "reply one,reply two");
     EXPECT_EQ(socket.BytesAvailable(), 0);
     EXPECT_FALSE(owner.events.contains("closed"));
+}
+
+// A peer that sends faster than the owner takes waits in the kernel: the socket's own
+// input never holds much more than its bound, and nothing is lost.
+TEST_F(LinuxDeviceSocketTest, InputStaysBoundedWhileTheOwnerTakesLittle) {
+    ConnectToServer();
+    qint64 most = 0;
+    owner.readSize = 4096;
+    owner.onData = [&] { most = std::max(most, socket.BytesAvailable()); };
+    QByteArray big(16 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char(i * 13 % 253);
+    peer->write(big);
+    ASSERT_TRUE(WaitUntil([&] { return owner.received.size() >= big.size(); }, 20000));
+    EXPECT_EQ(owner.received, big);
+    EXPECT_GE(most, LinuxDeviceSocket::kInputBound - 4096);
+    EXPECT_LE(most, LinuxDeviceSocket::kInputBound + 64 * 1024);
 }
 
 TEST_F(LinuxDeviceSocketTest, IncompleteReplyWaitsWithoutSpinning) {

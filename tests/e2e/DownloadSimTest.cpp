@@ -9,7 +9,8 @@ protected:
     void ExpectImages(int first, int count) {
         for (int i = 0; i < count; ++i) {
             const QString name = QStringLiteral("Anna%1.bmp").arg(8 + i);
-            EXPECT_EQ(ReadFileBytes(PatientFile(name)), ExpectedFile(first + i)) << name.toStdString();
+            EXPECT_EQ(ReadFileBytes(PatientFile(name)), ExpectedFile(first + i))
+                << name.toStdString();
         }
     }
 };
@@ -52,18 +53,19 @@ INSTANTIATE_TEST_SUITE_P(
                     Fault{"DroppedMidSecondImage", {"--close-after", "4000"}, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DownloadSim, BadCheckByteLosesOnlyThatLine) {
+// The simulator spoils line 100 every time: the image never arrives whole, so it is not
+// saved, and the user hears of it once, then which image it was.
+TEST_F(DownloadSim, ALineSpoiledEveryTimeEndsTheDownloadWithoutThatImage) {
     Start({"--bad-check", "100"});
     WriteCounter("7");
     Download(2, 2);
-    ASSERT_TRUE(WaitForIdle());
-    EXPECT_EQ(boxes.LastText(), "Communication to Orvan is not possible...");
-    QByteArray expected = ExpectedFile(2);
-    const int offset = bitmap::kPixelOffset + orvansim::LineOffset(100);
-    expected.replace(offset, 128, QByteArray(128, '\0'));
-    EXPECT_EQ(ReadFileBytes(PatientFile("Anna8.bmp")), expected);
-    EXPECT_EQ(ReadFileBytes(PatientFile("Annaset")), "8");
-    // The simulator spoils that line every time: only the link is checked again.
+    ASSERT_TRUE(WaitFor([&] { return boxes.Shown().size() == 2; }, 15000))
+        << sim->Log().toStdString();
+    EXPECT_EQ(boxes.Texts().first(), "Communication to Orvan is not possible...");
+    EXPECT_TRUE(boxes.LastText().startsWith(
+        "Image 1 of 1 (image 3 on the controller) arrived incomplete: 100 of 3456 lines."));
+    EXPECT_FALSE(QFile::exists(PatientFile("Anna8.bmp")));
+    EXPECT_EQ(ReadFileBytes(PatientFile("Annaset")), "7");
     ExpectUsableAgain(false);
 }
 

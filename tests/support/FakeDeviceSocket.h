@@ -15,6 +15,9 @@ public:
     qint64 Send(const char* data, qint64 size) override;
     qint64 Receive(char* data, qint64 size) override;
     qint64 BytesAvailable() const override { return m_incoming.size(); }
+    QByteArray Peek(qint64 size) const override {
+        return m_incoming.first(qMin(size, BytesAvailable()));
+    }
     void Close() override;
     bool SetReceiveBufferSize(int bytes) override;
     int LastError() const override { return kSendErrorCode; }

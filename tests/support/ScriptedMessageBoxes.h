@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <deque>
 
 // Records every box shown and answers from a script; with the script empty it answers
@@ -23,6 +24,12 @@ public:
     void Answer(platform::MsgAnswer answer) { m_script.push_back(answer); }
     const QList<Box>& Shown() const { return m_shown; }
     QString LastText() const { return m_shown.isEmpty() ? QString() : m_shown.last().text; }
+    QStringList Texts() const {
+        QStringList texts;
+        for (const Box& box : m_shown)
+            texts << box.text;
+        return texts;
+    }
     void Clear() { m_shown.clear(); }
 
 private:
