@@ -1,11 +1,13 @@
 #include "ControllerSession.h"
 
+#include "Flood.h"
 #include "ImageBuffers.h"
 #include "SimConsole.h"
 #include "SimImage.h"
 #include "SimOptions.h"
 
 #include <QTcpSocket>
+#include <utility>
 
 using namespace orvansim;
 
@@ -171,13 +173,16 @@ void ControllerSession::Identify() {
         return;
     }
     SimLog("identification");
-    Reply(Bytes(kIdentReply, m_options.modelNumber, m_options.modelCode));
+    const bool answered = SendUnit(Bytes(kIdentReply, m_options.modelNumber, m_options.modelCode));
+    // Only the first answer of the run: a client that reconnects gets a quiet link.
+    if (answered && m_options.floodBytes > 0 && !std::exchange(m_faults.floodStarted, true))
+        (new Flood(m_socket, m_outbox, m_options.floodBytes, this))->Start();
 }
 
 void ControllerSession::SetSpeed(int speed) {
     SimLog(QStringLiteral("speed %1").arg(speed));
     m_speed = speed;
-    Reply(Bytes(kSpeed, speed >> 8, speed));
+    SendUnit(Bytes(kSpeed, speed >> 8, speed));
 }
 
 void ControllerSession::StreamLines(int buffer, int line) {
@@ -197,28 +202,59 @@ void ControllerSession::StreamLines(int buffer, int line) {
                .arg(buffer)
                .arg(line)
                .arg(end - 1));
-    for (int l = line; l < end && BeginUnit(); ++l) {
-        m_outbox.Send(LineUnit(buffer, l));
+    const auto [gapFirst, gapLast] = TakeGap(line, end - 1);
+    for (int l = line; l < end; ++l) {
+        if (l >= gapFirst && l <= gapLast)
+            continue;
+        if (!BeginUnit())
+            return;
+        SendUnit(LineUnit(buffer, l));
         EndUnit();
     }
 }
 
+// The lines of [first, last] that --drop-lines leaves out of this stream; an empty range
+// (first above last) while the stream goes whole.
+std::pair<int, int> ControllerSession::TakeGap(int first, int last) {
+    const int gapFirst = qMax(first, m_options.dropFirst);
+    const int gapLast = qMin(last, m_options.dropLast);
+    const bool due = m_options.dropTimes == 0 || m_faults.gapStreams < m_options.dropTimes;
+    if (gapFirst > gapLast || !due)
+        return {1, 0};
+    ++m_faults.gapStreams;
+    SimLog(QStringLiteral("lines %1 to %2 left out (gap %3)")
+               .arg(gapFirst)
+               .arg(gapLast)
+               .arg(m_faults.gapStreams));
+    return {gapFirst, gapLast};
+}
+
 // A framed line is the 4-byte header and 128 pixels; a raw line is the pixels alone,
 // with the same header before the first line of an image and before every paced line.
-QByteArray ControllerSession::LineUnit(int buffer, int line) const {
+QByteArray ControllerSession::LineUnit(int buffer, int line) {
     const bool header = m_options.Framed() || line == 0 || m_options.modelNumber == 32 ||
                         m_options.modelNumber == 64;
     if (!header)
         return m_buffers.Line(buffer, line);
-    int check = ((line >> 8) + (line & 0xFF) + 0x4C) & 0xFF;
+    const int number = WireNumber(line);
+    int check = ((number >> 8) + (number & 0xFF) + 0x4C) & 0xFF;
     if (line == m_options.badCheckLine)
         check = (check + 1) & 0xFF;
-    return Bytes(kImage, line >> 8, line & 0xFF, check) + m_buffers.Line(buffer, line);
+    return Bytes(kImage, number >> 8, number & 0xFF, check) + m_buffers.Line(buffer, line);
+}
+
+// The number a framed line carries: its own, except once the next one's for --misnumber.
+int ControllerSession::WireNumber(int line) {
+    if (line != m_options.misnumberLine || std::exchange(m_faults.misnumberDone, true))
+        return line;
+    SimLog(QStringLiteral("line %1 sent numbered %2").arg(line).arg(line + 1));
+    return line + 1;
 }
 
 void ControllerSession::ReceiveChunk(int buffer, int chunk, const char* pixels, bool checksumOk) {
     const QString what = QStringLiteral("upload chunk buffer %1 chunk %2").arg(buffer).arg(chunk);
-    const char* fault = !checksumOk                   ? "bad checksum"
+    const char* fault = m_options.refuseUploads       ? "every upload is refused"
+                        : !checksumOk                 ? "bad checksum"
                         : buffer >= m_buffers.Count() ? "no such buffer"
                         : chunk >= kChunksPerImage    ? "no such chunk"
                                                       : nullptr;
@@ -234,7 +270,7 @@ void ControllerSession::ReceiveChunk(int buffer, int chunk, const char* pixels, 
     if (m_options.verbose || chunk == 0)
         SimLog(what);
     const bool complete = m_buffers.StoreChunk(buffer, chunk, pixels);
-    m_outbox.Send(Bytes(kUpload, buffer, chunk >> 8, chunk & 0xFF));
+    SendUnit(Bytes(kUpload, buffer, chunk >> 8, chunk & 0xFF));
     EndUnit();
     if (complete)
         emit UploadCompleted(buffer);
@@ -266,6 +302,19 @@ bool ControllerSession::Due(qint64 limit, bool* done) const {
     if (*done || limit < 0 || m_faults.units < limit)
         return false;
     *done = true;
+    return true;
+}
+
+// Identification and speed replies, image lines and upload acknowledgements all leave
+// here, so that the storm's send-key request can come first. False when nothing is sent.
+bool ControllerSession::SendUnit(const QByteArray& bytes) {
+    if (m_stalled || m_closing)
+        return false;
+    if (m_options.stormEvery > 0 && ++m_faults.stormUnits % m_options.stormEvery == 0) {
+        SimLog(QStringLiteral("storm: send key before reply %1").arg(m_faults.stormUnits));
+        SendUnsolicited('=');
+    }
+    m_outbox.Send(bytes);
     return true;
 }
 

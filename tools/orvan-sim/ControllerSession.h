@@ -4,16 +4,22 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <utility>
 
 class ImageBuffers;
 class QTcpSocket;
 struct SimOptions;
 
-// Fault counters of the whole run: image lines sent and upload chunks acknowledged.
+// Fault counters of the whole run: image lines sent and upload chunks acknowledged, reply
+// units for the storm, image streams given the gap.
 struct FaultCounters {
     qint64 units = 0;
+    qint64 stormUnits = 0;
+    int gapStreams = 0;
     bool stallDone = false;
     bool closeDone = false;
+    bool misnumberDone = false;
+    bool floodStarted = false;
 };
 
 // The controller's side of one client connection: reads the client's command frames,
@@ -48,10 +54,13 @@ private:
     void StreamLines(int buffer, int line);
     void ReceiveChunk(int buffer, int chunk, const char* pixels, bool checksumOk);
 
-    QByteArray LineUnit(int buffer, int line) const;
+    std::pair<int, int> TakeGap(int first, int last);
+    QByteArray LineUnit(int buffer, int line);
+    int WireNumber(int line);
     bool BeginUnit();
     void EndUnit();
     bool Due(qint64 limit, bool* done) const;
+    bool SendUnit(const QByteArray& bytes);
     void Reply(const QByteArray& bytes);
     void Drop(const QString& why);
 

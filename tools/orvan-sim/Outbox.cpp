@@ -31,6 +31,10 @@ void Outbox::Send(const QByteArray& bytes) {
         m_pause.start();
 }
 
+qint64 Outbox::Backlog() const {
+    return Queued() + m_socket->bytesToWrite();
+}
+
 void Outbox::CloseWhenDrained() {
     m_closeWhenDrained = true;
     if (Queued() == 0)

@@ -14,6 +14,8 @@ public:
     Outbox(QTcpSocket* socket, int pieceBytes, int gapMs, QObject* parent = nullptr);
 
     void Send(const QByteArray& bytes);
+    // Bytes sent that have not reached the network yet.
+    qint64 Backlog() const;
     // Closes the connection once everything queued so far has been written.
     void CloseWhenDrained();
 

@@ -1,5 +1,7 @@
 #include "SimOptions.h"
 
+#include "SimImage.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
@@ -25,6 +27,26 @@ bool ReadNumber(const QString& name, const QString& text, qint64 low, qint64 hig
     return true;
 }
 
+// Two image line numbers "A-B" with A <= B.
+bool ReadLineRange(const QString& name, const QString& text, int* first, int* last,
+                   QString* error) {
+    const QStringList ends = text.split('-');
+    const qint64 lastLine = orvansim::kLinesPerImage - 1;
+    qint64 a = 0;
+    qint64 b = 0;
+    if (ends.size() != 2 || !ReadNumber(name, ends[0], 0, lastLine, &a, error) ||
+        !ReadNumber(name, ends[1], a, lastLine, &b, error)) {
+        *error = QStringLiteral("--%1: expected lines A-B from 0 to %2 with A <= B, got \"%3\"")
+                     .arg(name)
+                     .arg(lastLine)
+                     .arg(text);
+        return false;
+    }
+    *first = int(a);
+    *last = int(b);
+    return true;
+}
+
 } // namespace
 
 bool SimOptions::Parse(const QStringList& arguments, QString* error, QString* help) {
@@ -38,7 +60,7 @@ bool SimOptions::Parse(const QStringList& arguments, QString* error, QString* he
         "  dump [DIR] write every buffer as bufferNN.bmp to DIR (default --upload-dir)\n"
         "  quit       stop the simulator\n"
         "Faults count image lines sent and upload chunks acknowledged, from the start of\n"
-        "the run; each fault happens once.");
+        "the run; each fault happens once unless its option says otherwise.");
     parser.addHelpOption();
     const QCommandLineOption portOption("port", "TCP port to listen on; 0 picks a free one.", "N",
                                         "20");
@@ -65,12 +87,34 @@ bool SimOptions::Parse(const QStringList& arguments, QString* error, QString* he
                                          "Drop the connection after N lines or chunks.", "N");
     const QCommandLineOption badCheckOption(
         "bad-check", "Send framed line K with a wrong check byte, every time.", "K");
+    const QCommandLineOption floodOption(
+        "flood",
+        "After answering the first identification send BYTES pseudo-random bytes, the same in "
+        "every run, as fast as the client takes them.",
+        "BYTES");
+    const QCommandLineOption dropLinesOption(
+        "drop-lines", "Leave image lines A to B out of an image stream, which goes on after B.",
+        "A-B");
+    const QCommandLineOption dropTimesOption(
+        "drop-times", "How many image streams get the --drop-lines gap (0: every one).", "N", "1");
+    const QCommandLineOption misnumberOption(
+        "misnumber", "Send framed line K numbered K+1, with the check byte of K+1.", "K");
+    const QCommandLineOption refuseOption("refuse-uploads",
+                                          "Refuse every upload chunk ('!'), storing nothing.");
+    const QCommandLineOption stormOption(
+        "storm",
+        "Send a send-key request before every N-th identification, speed reply, image line and "
+        "upload acknowledgement.",
+        "N");
     const QCommandLineOption noIdentOption("no-ident", "Never answer the identification command.");
     const QCommandLineOption verboseOption("verbose", "Log every upload chunk too.");
     const QCommandLineOption eofOption("exit-on-eof", "Quit when stdin is closed.");
-    parser.addOptions({portOption, listenOption, modelOption, codeOption, imagesOption,
-                       uploadOption, splitOption, trickleOption, gapOption, stallOption,
-                       closeOption, badCheckOption, noIdentOption, verboseOption, eofOption});
+    parser.addOptions({portOption,   listenOption,    modelOption,     codeOption,
+                       imagesOption, uploadOption,    splitOption,     trickleOption,
+                       gapOption,    stallOption,     closeOption,     badCheckOption,
+                       floodOption,  dropLinesOption, dropTimesOption, misnumberOption,
+                       refuseOption, stormOption,     noIdentOption,   verboseOption,
+                       eofOption});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -103,7 +147,14 @@ bool SimOptions::Parse(const QStringList& arguments, QString* error, QString* he
         !read(gapOption, 0, 10000, &gapMs) ||
         !read(stallOption, 0, std::numeric_limits<qint64>::max(), &stallAfter) ||
         !read(closeOption, 0, std::numeric_limits<qint64>::max(), &closeAfter) ||
-        !read(badCheckOption, 0, 0xFFFF, &badCheckLine))
+        !read(badCheckOption, 0, 0xFFFF, &badCheckLine) ||
+        !read(floodOption, 0, std::numeric_limits<qint64>::max(), &floodBytes) ||
+        !read(dropTimesOption, 0, std::numeric_limits<int>::max(), &dropTimes) ||
+        !read(misnumberOption, 0, orvansim::kLinesPerImage - 1, &misnumberLine) ||
+        !read(stormOption, 1, std::numeric_limits<int>::max(), &stormEvery))
+        return false;
+    if (parser.isSet(dropLinesOption) &&
+        !ReadLineRange("drop-lines", parser.value(dropLinesOption), &dropFirst, &dropLast, error))
         return false;
     if (parser.isSet(trickleOption))
         splitBytes = 1;
@@ -117,6 +168,7 @@ bool SimOptions::Parse(const QStringList& arguments, QString* error, QString* he
         *error = "--upload-dir: cannot create " + uploadDir;
         return false;
     }
+    refuseUploads = parser.isSet(refuseOption);
     noIdent = parser.isSet(noIdentOption);
     verbose = parser.isSet(verboseOption);
     exitOnEof = parser.isSet(eofOption);

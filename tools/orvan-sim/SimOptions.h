@@ -17,6 +17,13 @@ struct SimOptions {
     qint64 stallAfter = -1; // go silent after this many lines or chunks (-1: never)
     qint64 closeAfter = -1; // drop the link after this many lines or chunks (-1: never)
     int badCheckLine = -1;  // framed line sent with a wrong check byte (-1: none)
+    qint64 floodBytes = 0;  // random bytes sent after the first identification reply
+    int dropFirst = -1;     // image lines dropFirst .. dropLast left out of a stream (-1: none)
+    int dropLast = -1;
+    int dropTimes = 1;      // streams with that gap (0: every one)
+    int misnumberLine = -1; // framed line sent once with the next line's number (-1: none)
+    int stormEvery = 0;     // a send-key request before every N-th reply unit (0: never)
+    bool refuseUploads = false;
     bool noIdent = false;
     bool verbose = false;
     bool exitOnEof = false;
