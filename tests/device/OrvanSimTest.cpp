@@ -2,19 +2,23 @@
 // orvan-sim process on a free loopback port.
 #include "tests/support/SandboxDir.h"
 #include "tests/support/SimProcess.h"
+#include "tools/orvan-sim/FloodBytes.h"
 #include "tools/orvan-sim/SimImage.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTcpSocket>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace orvansim;
 
 namespace {
 
 const QByteArray kIdentify = QByteArray::fromHex("3a3a3a3a3a3a3a3a01d0");
+const QByteArray kSpeedTwo = QByteArray::fromHex("3e00023e3e3e3e3e0176");
 
 // The 16-bit sum of the payload, high byte first, after the payload.
 QByteArray Frame(const QByteArray& payload) {
@@ -34,10 +38,22 @@ QByteArray Chunk(int buffer, int chunk, const QByteArray& raster) {
                  raster.mid(chunk * kChunkBytes, kChunkBytes));
 }
 
-QByteArray FramedLine(int line, const QByteArray& raster) {
-    const char check = char((line >> 8) + (line & 0xFF) + 0x4C);
-    return QByteArray(1, '<') + char(line >> 8) + char(line & 0xFF) + check +
+// The pixels of line `line` of `raster` behind a header that carries `number`.
+QByteArray NumberedLine(int number, int line, const QByteArray& raster) {
+    const char check = char((number >> 8) + (number & 0xFF) + 0x4C);
+    return QByteArray(1, '<') + char(number >> 8) + char(number & 0xFF) + check +
            raster.mid(LineOffset(line), kLineBytes);
+}
+
+QByteArray FramedLine(int line, const QByteArray& raster) {
+    return NumberedLine(line, line, raster);
+}
+
+QByteArray FramedLines(int first, int last, const QByteArray& raster) {
+    QByteArray lines;
+    for (int line = first; line <= last; ++line)
+        lines += FramedLine(line, raster);
+    return lines;
 }
 
 class SimClient {
@@ -113,6 +129,7 @@ TEST(OrvanSimTest, RefusesToStartOnBadArguments) {
         {{"--code", "0x1CC"}, "--code: expected a number from 0 to 255"},
         {{"--images", "/nonexistent/orvan"}, "--images: no such folder"},
         {{"--split"}, "Missing value after '--split'"},
+        {{"--drop-lines", "9-3"}, "--drop-lines: expected lines A-B from 0 to 3455"},
         {{"stray"}, "unexpected argument: stray"}};
     for (const auto& [arguments, message] : cases) {
         SimProcess sim(arguments);
@@ -172,7 +189,7 @@ TEST(OrvanSimTest, RawLinesCarryAHeaderOnlyBeforeLineZero) {
 TEST(OrvanSimTest, RawModel32SendsSpeedLinesPerRequestEachWithAHeader) {
     START_SIM(sim, "--model", "32", "--code", "0x11");
     SimClient client(sim.Port());
-    client.Send(QByteArray::fromHex("3e00023e3e3e3e3e0176")); // speed 2
+    client.Send(kSpeedTwo);
     EXPECT_EQ(client.Read(3).toHex(), "3e0002");
     client.Send(ImageRequest(1, 10));
     const QByteArray raster = PatternRaster(1);
@@ -295,6 +312,83 @@ INSTANTIATE_TEST_SUITE_P(BothLineFormats, OrvanSimUnsolicitedTest,
                                            UnsolicitedCase{"0xCC", "picture", "5a7e3f17"},
                                            UnsolicitedCase{"0x11", "sendkey", "3d"},
                                            UnsolicitedCase{"0x11", "picture", "3f"}));
+
+struct FaultCase {
+    const char* name;
+    QStringList arguments;
+    QByteArray sent;     // everything the client sends, at once
+    QByteArray expected; // every byte the simulator answers, in order
+    const char* logged;  // the log line of the fault
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::vector<FaultCase> FaultCases() {
+    const QByteArray pattern0 = PatternRaster(0);
+    const QByteArray upload = PatternRaster(9);
+    const QByteArray sendKey = QByteArray::fromHex("5a7e3d15");
+    const QByteArray lastFour = ImageRequest(0, 3452);
+    QByteArray chunks;
+    QByteArray refusals;
+    for (int chunk = 0; chunk < kChunksPerImage; ++chunk) {
+        chunks += Chunk(5, chunk, upload);
+        refusals += QByteArray::fromHex("2105") + char(chunk >> 8) + char(chunk & 0xFF);
+    }
+    return {
+        {"Flood",
+         {"--flood", "300001"},
+         kIdentify,
+         QByteArray::fromHex("5520cc") + FloodBytes().Next(300001),
+         "flood done 300001 bytes"},
+        {"DropLines",
+         {"--drop-lines", "3453-3454", "--drop-times", "2"},
+         lastFour.repeated(3),
+         (FramedLine(3452, pattern0) + FramedLine(3455, pattern0)).repeated(2) +
+             FramedLines(3452, 3455, pattern0),
+         "lines 3453 to 3454 left out (gap 2)"},
+        {"Misnumber",
+         {"--misnumber", "3454"},
+         lastFour.repeated(2),
+         FramedLines(3452, 3453, pattern0) + NumberedLine(3455, 3454, pattern0) +
+             FramedLine(3455, pattern0) + FramedLines(3452, 3455, pattern0),
+         "line 3454 sent numbered 3455"},
+        {"RefuseUploads",
+         {"--refuse-uploads"},
+         chunks + ImageRequest(5, 3455),
+         refusals + FramedLine(3455, PatternRaster(5)),
+         "every upload is refused"},
+        // Replies 1 to 6: identification, three lines, acknowledgement, speed.
+        {"Storm",
+         {"--storm", "2"},
+         kIdentify + ImageRequest(0, 3453) + Chunk(5, 0, upload) + kSpeedTwo,
+         QByteArray::fromHex("5520cc") + sendKey + FramedLines(3453, 3454, pattern0) + sendKey +
+             FramedLine(3455, pattern0) + QByteArray::fromHex("3b050000") + sendKey +
+             QByteArray::fromHex("3e0002"),
+         "storm: send key before reply 6"},
+    };
+}
+
+class OrvanSimFaultTest : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(OrvanSimFaultTest, ShowsOnTheWire) {
+    SimProcess sim(GetParam().arguments);
+    ASSERT_TRUE(sim.Started()) << qPrintable(sim.Error());
+    SimClient client(sim.Port());
+    client.Send(GetParam().sent);
+    const QByteArray& expected = GetParam().expected;
+    const QByteArray got = client.Read(expected.size());
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_EQ(std::mismatch(got.begin(), got.end(), expected.begin()).first - got.begin(),
+              got.size())
+        << "the first byte that differs";
+    EXPECT_TRUE(client.Silence().isEmpty());
+    EXPECT_TRUE(sim.WaitForLog(GetParam().logged)) << qPrintable(sim.Log());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, OrvanSimFaultTest, ::testing::ValuesIn(FaultCases()),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(OrvanSimTest, GarbageIsSkippedAndLogged) {
     START_SIM(sim);

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QThread>
 
 namespace {
 const QString kListening = QStringLiteral("orvan-sim listening on 127.0.0.1:");
@@ -55,4 +56,14 @@ bool SimProcess::WaitForOutput(const QString& text, int timeoutMs) {
 
 QString SimProcess::Log() const {
     return QString::fromUtf8(ReadFileBytes(m_log.fileName()));
+}
+
+bool SimProcess::WaitForLog(const QString& text, int timeoutMs) const {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!Log().contains(text)) {
+        if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
 }

@@ -28,6 +28,8 @@ public:
     bool WaitForOutput(const QString& text, int timeoutMs = 3000);
     // What the simulator has logged so far.
     QString Log() const;
+    // Waits until the log holds `text`.
+    bool WaitForLog(const QString& text, int timeoutMs = 3000) const;
 
 private:
     QProcess m_process;
