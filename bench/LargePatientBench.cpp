@@ -4,6 +4,7 @@
 // the fill (the longest the window keeps the user waiting), the whole fill, and the
 // memory the filled strip holds.
 #include "bench/RatioReporter.h"
+#include "bench/ResidentMemory.h"
 #include "imager/core/ImagerApp.h"
 #include "imager/core/SettingsStore.h"
 #include "imager/core/widgets/CImagerDlg.h"
@@ -119,17 +120,6 @@ BENCHMARK(BM_OpenPatient)
     ->Iterations(3)
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
-
-// Resident memory of this process in MiB, from /proc.
-double ResidentMiB() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
 
 // Opens the large patient and runs the fill to its end one turn of the loop at a time.
 void MeasureFill(Window& window) {
