@@ -100,6 +100,22 @@ TEST_F(DeviceLinkSim, PeerCloseIsReported) {
     EXPECT_FALSE(link.IsConnected());
 }
 
+// 50 MB of noise on the idle link: read at the pace the link takes it, dropped without a
+// box, and the link answers again afterwards. Its memory is measured in bench/.
+TEST_F(DeviceLinkSim, FloodOnTheIdleLinkIsDroppedAndTheLinkStaysUsable) {
+    Start({"--model", "16", "--code", "0xCC", "--flood", "50000000"});
+    ASSERT_TRUE(StatusBecomes("Model (cc) : 16"));
+    ASSERT_TRUE(WaitUntil([&] { return sim->Log().contains("flood done"); }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return socket.BytesAvailable() == 0; }, 30000));
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+    bool started = false;
+    EXPECT_CALL(transfers, StartUpload()).WillOnce([&] { started = true; });
+    link.SetCurrentOperation(DeviceLink::Operation::Uploading);
+    link.SetRequestedOperation(DeviceLink::Requested::Upload);
+    loop.PostMessage(ids::WM_ON_CHECK_CONNECTION, 0);
+    EXPECT_TRUE(WaitUntil([&] { return started; }));
+}
+
 TEST_F(DeviceLinkSim, CheckConnectionRoundTrip) {
     Start({"--model", "16", "--code", "0xCC"});
     ASSERT_TRUE(StatusBecomes("Model (cc) : 16"));

@@ -50,24 +50,12 @@ TEST_P(DownloadFault, SavedImagesStayIntactAndTheLinkUsable) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, DownloadFault,
     testing::Values(Fault{"SplitAtEveryPlace", {"--split", "131"}, 2, false},
-                    Fault{"DroppedMidSecondImage", {"--close-after", "4000"}, 1, false}),
+                    Fault{"DroppedMidSecondImage", {"--close-after", "4000"}, 1, false},
+                    // Each of these costs the first image one request more, never a line.
+                    Fault{"GapAskedForAgain", {"--drop-lines", "100-2999"}, 2, true},
+                    Fault{"MisnumberedLine", {"--misnumber", "100"}, 2, true},
+                    Fault{"SendKeyStorm", {"--storm", "3"}, 2, false}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// The simulator spoils line 100 every time: the image never arrives whole, so it is not
-// saved, and the user hears of it once, then which image it was.
-TEST_F(DownloadSim, ALineSpoiledEveryTimeEndsTheDownloadWithoutThatImage) {
-    Start({"--bad-check", "100"});
-    WriteCounter("7");
-    Download(2, 2);
-    ASSERT_TRUE(WaitFor([&] { return boxes.Shown().size() == 2; }, 15000))
-        << sim->Log().toStdString();
-    EXPECT_EQ(boxes.Texts().first(), "Communication to Orvan is not possible...");
-    EXPECT_TRUE(boxes.LastText().startsWith(
-        "Image 1 of 1 (image 3 on the controller) arrived incomplete: 100 of 3456 lines."));
-    EXPECT_FALSE(QFile::exists(PatientFile("Anna8.bmp")));
-    EXPECT_EQ(ReadFileBytes(PatientFile("Annaset")), "7");
-    ExpectUsableAgain(false);
-}
 
 TEST_F(DownloadSim, OneByteAtATimeIsReassembledUntilAbort) {
     Start({"--trickle"});

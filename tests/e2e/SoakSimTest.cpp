@@ -3,9 +3,9 @@
 // damaged. ORVAN_SOAK_COUNT sets the number of transfers (a few by default), ORVAN_SOAK_SEED
 // the seed.
 #include "imager/ui/widgets/CWaitPopup.h"
-#include "widgets/ControlId.h"
 #include "tests/e2e/SimWindowFixture.h"
 #include "tests/support/TestPictures.h"
+#include "widgets/ControlId.h"
 
 #include <QPushButton>
 #include <QRandomGenerator>

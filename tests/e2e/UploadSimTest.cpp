@@ -53,6 +53,24 @@ TEST_F(UploadSim, PictureRequestWithNothingOnScreenSendsTheTestImageToBufferZero
     EXPECT_EQ(SimBuffer(0), window->LoadDeviceRaster(bitmap::TestImagePath()));
 }
 
+// A controller that refuses the picture: the upload stops there and says so, instead of
+// sending every chunk and calling the upload finished.
+TEST_F(UploadSim, RefusedPictureStopsTheUploadWithAMessage) {
+    StartWithUploadDir({"--refuse-uploads"});
+    window->UploadList() = QStringList{Picture("a.bmp", Qt::gray), Picture("b.bmp", Qt::white)};
+    dialogs.uploadStarts.push_back(1);
+    window->OnCommand(ids::kUpload);
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(window->StatusText(), "Upload stopped....");
+    EXPECT_EQ(boxes.Texts(), QStringList{"The controller refused the picture b.bmp for buffer 2.\n"
+                                         "The upload was stopped; 0 picture(s) before it were "
+                                         "sent whole."});
+    // One chunk refused, then the controller is told to drop the picture.
+    EXPECT_EQ(sim->Log().count("upload chunk"), 1) << sim->Log().toStdString();
+    EXPECT_TRUE(sim->Log().contains("upload abort")) << sim->Log().toStdString();
+    EXPECT_TRUE(window->Link().IsConnected());
+}
+
 TEST_F(UploadSim, DroppedLinkEndsTheUploadAndConnectWorksAgain) {
     StartWithUploadDir({"--close-after", "100"});
     window->UploadList() = QStringList{Picture("a.bmp", Qt::gray)};
