@@ -51,6 +51,11 @@ click_button() {
     to-orvan) click_in "$main_title" 631 648 ;;
     esac
 }
+# With XVFB_SCREENSHOTS=DIR, saves the whole screen there as $1.png.
+shot() {
+    [ -n "${XVFB_SCREENSHOTS:-}" ] || return 0
+    import -window root "$XVFB_SCREENSHOTS/$1.png"
+}
 
 export HOME=$sandbox/home XDG_CONFIG_HOME=$sandbox/config XDG_DATA_HOME=$sandbox/data
 export TMPDIR=$sandbox/tmp ORVAN_REGISTRY_DIR=$sandbox/registry QT_QPA_PLATFORM=xcb

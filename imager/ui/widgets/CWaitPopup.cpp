@@ -3,6 +3,7 @@
 #include "imager/core/CommandIds.h"
 #include "imager/ui/widgets/ClipAnimation.h"
 #include "widgets/ControlId.h"
+#include "widgets/ModalReach.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -40,9 +41,11 @@ bool CWaitPopup::Open(QWidget* owner, const QString& title, int animationId, boo
     m_owner = owner ? owner : m_mainWindow.data();
 
     // A window of its own rather than a child of the owner, so that disabling the owner
-    // leaves the popup and its Abort button working.
+    // leaves the popup and its Abort button working; and one that a message box or dialog
+    // run meanwhile does not block.
     m_window = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                         Qt::WindowStaysOnTopHint);
+    new ModalReach(m_window);
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
     m_window->setWindowTitle(m_title);
     m_window->setCursor(Qt::BusyCursor);

@@ -16,9 +16,9 @@ class QWidget;
 
 // The always-on-top "please wait" window of long operations: a title, an animation, three
 // lines of text and, for transfers, an Abort button (also Esc and Enter), which posts its
-// abort message (WM_ON_DEVICE_ABORT unless the caller names another) once. Its owner is
-// disabled while it is open. The object lives as long as the main window; its window comes
-// and goes.
+// abort message (WM_ON_DEVICE_ABORT unless the caller names another) once, also while a
+// message box or dialog runs modally (ModalReach). Its owner is disabled while it is open. The
+// object lives as long as the main window; its window comes and goes.
 class CWaitPopup : public QObject {
     Q_OBJECT
 public:
