@@ -424,7 +424,7 @@ void DeviceLink::AcceptIdentity(QByteArrayView reply) {
 }
 
 void DeviceLink::ReceiveIdentification() {
-    if (!ReplyComplete(FrameCodec::kReplySize))
+    if (!SkipUnsolicited() || !ReplyComplete(FrameCodec::kReplySize))
         return;
     const qint64 got = ReceiveBytes(FrameCodec::kReplySize);
     bool retry = got == DeviceSocket::kError;
