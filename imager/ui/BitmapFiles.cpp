@@ -269,8 +269,9 @@ QImage DecodePlainBitmap(const QByteArray& file) {
         const uchar* in = bytes + pixelOffset + stride * (height > 0 ? rows - 1 - y : y);
         if (bitCount == 8) {
             // A full palette takes every index; a short one is checked.
-            if (colours < 256 &&
-                std::any_of(in, in + width, [&](uchar index) { return index >= colours; }))
+            if (colours < 256 && std::any_of(in, in + width, [count = colours](uchar index) {
+                    return index >= count;
+                }))
                 return {};
             std::memcpy(image.scanLine(y), in, size_t(width));
             continue;
