@@ -5,4 +5,4 @@
 // Copies `source` over `target`. The target is replaced only once the whole copy is
 // written, so a copy that fails (source gone, disk full) never costs the file that was
 // there before.
-bool CopyFileReplacing(const QString& source, const QString& target);
+[[nodiscard]] bool CopyFileReplacing(const QString& source, const QString& target);

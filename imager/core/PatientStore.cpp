@@ -106,7 +106,8 @@ bool PatientStore::CreatePatient(const QString& id) {
         return false;
     }
     AppendToPatientList(id);
-    WriteSuffixCounter(PatientFolder(id), id, 0);
+    // A counter that could not be written is asked for at the first download.
+    static_cast<void>(WriteSuffixCounter(PatientFolder(id), id, 0));
     return true;
 }
 
@@ -226,8 +227,9 @@ std::optional<QString> PatientStore::AddImageFile(const QString& source, const Q
     });
     if (!saved.ok)
         return std::nullopt;
+    // The image is in; a counter left behind costs nothing, as taken names are passed over.
     if (counter != before)
-        AdvanceSuffixCounter(folder, id, counter);
+        static_cast<void>(AdvanceSuffixCounter(folder, id, counter));
     return saved.path;
 }
 

@@ -70,8 +70,9 @@ void StartupFolderCheck::CreateFirstRunStructure(StartupFolders& folders) {
     // A Guest folder left from an earlier set-up keeps its counter, so that the next
     // download does not number its images from 1 again and replace them.
     const QString guestFolder = store.PatientFolder(kGuest);
+    // One that cannot be written is asked for at the first download.
     if (!PatientStore::ReadSuffixCounter(guestFolder, kGuest))
-        PatientStore::WriteSuffixCounter(guestFolder, kGuest, 0);
+        static_cast<void>(PatientStore::WriteSuffixCounter(guestFolder, kGuest, 0));
 }
 
 void StartupFolderCheck::RepairLaterRun(StartupFolders& folders) {
@@ -79,7 +80,7 @@ void StartupFolderCheck::RepairLaterRun(StartupFolders& folders) {
     root.mkdir(PatientStore::kBackupFolder);
     PatientStore store(folders.imageRoot, m_boxes);
     if (root.mkdir(kGuest)) {
-        PatientStore::WriteSuffixCounter(store.PatientFolder(kGuest), kGuest, 0);
+        static_cast<void>(PatientStore::WriteSuffixCounter(store.PatientFolder(kGuest), kGuest, 0));
         folders.currentPatientId = kGuest;
     }
     if (store.PatientListNeedsRebuild()) {

@@ -66,8 +66,10 @@ bool ImageDownload::PrepareCounter(const QString& folder) {
 }
 
 void ImageDownload::WriteCounter() const {
+    // A counter left behind costs no image: a taken number is passed over at the next save.
     if (!m_folder.isEmpty())
-        PatientStore::AdvanceSuffixCounter(m_folder, m_patientId, m_suffixCounter);
+        static_cast<void>(
+            PatientStore::AdvanceSuffixCounter(m_folder, m_patientId, m_suffixCounter));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -137,10 +137,13 @@ void ImageUpload::PrepareTestImage() {
         m_host.CloseProgressWindow();
     const QString path = bitmap::TestImagePath();
     QFile::remove(path);
-    bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, path);
     m_host.ShowProgressBar(false);
     m_host.SetStatus("Processing test image");
-    LoadRaster(path);
+    // Without it the raster still holds the picture before, which must not be sent.
+    if (!bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, path) || !LoadRaster(path)) {
+        EndUpload("Upload stopped: the test image could not be written to " + path);
+        return;
+    }
     BeginImage();
     m_pictureName = "Test image";
     OpenProgressWindow(QString::asprintf("Test image to Buffer %d", TargetBuffer()));

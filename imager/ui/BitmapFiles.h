@@ -38,7 +38,7 @@ QString TestImagePath();
 
 // Writes a device image file (exactly 443,446 bytes) through a temporary name in the
 // same folder renamed into place. Clears the raster's border to 0 in place first.
-bool WriteDeviceImageFile(const QString& path, QByteArray& raster);
+[[nodiscard]] bool WriteDeviceImageFile(const QString& path, QByteArray& raster);
 // A device image file is recognised by its length alone.
 bool IsDeviceImageFile(const QString& path);
 
@@ -58,11 +58,11 @@ QImage PictureImage(const WorkingPicture& picture);
 bool ParseWorkingFile(const QByteArray& bytes, WorkingPicture& out);
 // Reads a working file; on failure shows "Cannot read from the specified file." /
 // "Error..." through `boxes` and leaves `out` untouched.
-bool ReadWorkingFile(const QString& path, WorkingPicture& out, platform::MessageBoxes& boxes);
+[[nodiscard]] bool ReadWorkingFile(const QString& path, WorkingPicture& out, platform::MessageBoxes& boxes);
 
 // Writes the embedded test pattern (resource 225) as a 24-bit BMP unless `path` exists.
 // `written`, when given, receives the bytes of the file if this call wrote it.
-bool WriteResourceBitmapFile(int resourceId, const QString& path, QByteArray* written = nullptr);
+[[nodiscard]] bool WriteResourceBitmapFile(int resourceId, const QString& path, QByteArray* written = nullptr);
 
 // The picture stretched over 768 x 576 with an averaging filter; the red channel of
 // each pixel, bottom row first.
@@ -80,11 +80,11 @@ public:
 
     // An empty output path means WorkingFilePath(). On failure nothing is written and
     // LastOutputPath() stays as it was.
-    bool ConvertToWorkingFile(const QString& sourcePath, const QString& outputPath = QString(),
+    [[nodiscard]] bool ConvertToWorkingFile(const QString& sourcePath, const QString& outputPath = QString(),
                               const PictureUse& whileWriting = {});
     // The same for a picture file's bytes already in memory (a file just written), which
     // are then not read back.
-    bool ConvertFileContent(QByteArray content, const QString& outputPath = QString(),
+    [[nodiscard]] bool ConvertFileContent(QByteArray content, const QString& outputPath = QString(),
                             const PictureUse& whileWriting = {});
     const QString& LastOutputPath() const { return m_lastOutputPath; }
     // The picture the last conversion wrote, as reading its working file back would give

@@ -134,6 +134,20 @@ TEST_F(ImageUploadTest, PictureRequestWithNothingOnScreenSendsTheTestImageToBuff
     EXPECT_EQ(host.status, "Finished Uploading");
 }
 
+// Without its test image the raster would still hold the picture sent before.
+TEST_F(ImageUploadTest, TestImageThatCannotBeWrittenSendsNothing) {
+    const QString path = bitmap::TestImagePath();
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(path + "/in-the-way"));
+    link.SetPendingCommand(Pending::None);
+    socket.Feed("Z~?\x17");
+    CheckConnectionAnswered();
+    QDir(path).removeRecursively();
+    EXPECT_TRUE(Chunks().isEmpty());
+    EXPECT_EQ(host.status, "Upload stopped: the test image could not be written to " + path);
+    EXPECT_EQ(link.CurrentOperation(), DeviceLink::Operation::Idle);
+}
+
 TEST_F(ImageUploadTest, ToOrvanWithNothingOnScreenSendsNothing) {
     transfers.ToOrvan();
     loop.Drain();

@@ -485,8 +485,9 @@ TEST(WorkingFile, PictureIsUsedWhileItsFileIsWritten) {
     EXPECT_EQ(converter.LastOutputPath(), dir.File("first.bmp"));
 
     // A use that throws leaves a complete file behind it, not a write still running.
-    EXPECT_THROW(converter.ConvertToWorkingFile(dir.File("device.bmp"), dir.File("thrown.bmp"),
-                                                [](const QImage&) { throw std::bad_alloc(); }),
+    EXPECT_THROW(static_cast<void>(
+                     converter.ConvertToWorkingFile(dir.File("device.bmp"), dir.File("thrown.bmp"),
+                                                    [](const QImage&) { throw std::bad_alloc(); })),
                  std::bad_alloc);
     EXPECT_EQ(QFileInfo(dir.File("thrown.bmp")).size(), 54 + 768 * 576 * 3);
 }

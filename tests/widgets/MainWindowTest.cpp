@@ -339,6 +339,7 @@ TEST_F(MainWindowFixture, SaveThatCannotCopyKeepsTheFileItWouldReplace) {
     dialogs.savePaths = {kept};
     window->OnCommand(CImagerDlg::kIdSave);
     EXPECT_EQ(ReadFileBytes(kept), "earlier picture");
+    EXPECT_EQ(window->StatusText(), "Cannot save " + kept);
 }
 
 TEST_F(MainWindowFixture, ProgressBarTakesTheStatusLinePlace) {

@@ -54,6 +54,7 @@ void CEnterSuffixDlg::accept() {
     if (!suffix)
         return;
     m_suffix = *suffix;
-    PatientStore::WriteSuffixCounter(m_folder, m_patientId, m_suffix);
+    // The download takes the number given either way and writes it after each image.
+    static_cast<void>(PatientStore::WriteSuffixCounter(m_folder, m_patientId, m_suffix));
     QDialog::accept();
 }

@@ -82,7 +82,8 @@ CImageView::Prepared PrepareTestImageFile() {
     const QString path = bitmap::TestImagePath();
     QFile::remove(path);
     QByteArray written;
-    bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, path, &written);
+    // The picture comes from the bytes made, whether or not the file could be written.
+    static_cast<void>(bitmap::WriteResourceBitmapFile(bitmap::kTestImageResource, path, &written));
     return CImageView::Prepare(path, QSize(bitmap::kRasterWidth, bitmap::kRasterHeight),
                                std::move(written));
 }
@@ -470,7 +471,9 @@ void CImagerDlg::OnSaveImage() {
     // The file onto itself: nothing to copy.
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(*target).canonicalFilePath())
         return;
-    CopyFileReplacing(source, *target);
+    // The file there, if any, is kept as it was.
+    if (!CopyFileReplacing(source, *target))
+        SetStatus("Cannot save " + *target);
 }
 
 void CImagerDlg::OnSetDirectory() {
