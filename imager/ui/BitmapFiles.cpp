@@ -76,9 +76,48 @@ qint64 RowStride24(qint64 width) {
     return (24 * width + 31) / 32 * 4;
 }
 
+// True when a bitmap's file holds all the pixel data its headers promise. Qt's reader
+// takes a file cut short as a whole picture whose missing rows were never written, so
+// whatever the memory held would be shown, stored and sent to the controller.
+bool BitmapPixelsPresent(QIODevice& source) {
+    const QByteArray head = source.peek(kHeadersSize);
+    if (head.size() < kFileHeaderSize + 16)
+        return false;
+    const qint64 pixelOffset = quint32(GetI32(head, 10));
+    const qint64 headerSize = quint32(GetI32(head, kFileHeaderSize));
+    qint64 width = 0, rows = 0, bitCount = 0, compression = 0, imageSize = 0;
+    if (headerSize == 12) { // the old core header: 16-bit sides, no compression
+        width = GetU16(head, 18);
+        rows = GetU16(head, 20);
+        bitCount = GetU16(head, 24);
+    } else if (head.size() >= kHeadersSize) {
+        width = GetI32(head, 18);
+        rows = std::abs(qint64(GetI32(head, 22)));
+        bitCount = GetU16(head, 28);
+        compression = GetI32(head, 30);
+        imageSize = quint32(GetI32(head, 34));
+    } else {
+        return false;
+    }
+    const qint64 available = source.size() - pixelOffset;
+    switch (compression) {
+    case 0: // uncompressed rows, and rows with bit fields
+    case 3:
+    case 6:
+        return available >= (bitCount * width + 31) / 32 * 4 * rows;
+    case 1: // run-length coded: the coded size, when the file gives one
+    case 2:
+        return available >= imageSize && available > 0;
+    default: // an embedded JPEG or PNG: its own reader notices a cut
+        return true;
+    }
+}
+
 // A bitmap goes straight to Qt's built-in reader; anything else is recognised by its
 // content, which loads every picture format's plug-in.
 QImage ReadPicture(QIODevice& source, bool bitmap) {
+    if (bitmap && !BitmapPixelsPresent(source))
+        return {};
     QImageReader reader(&source, bitmap ? QByteArray("bmp") : QByteArray());
     reader.setAutoDetectImageFormat(!bitmap);
     reader.setDecideFormatFromContent(!bitmap);

@@ -541,6 +541,37 @@ TEST(PlainBitmap, DecodesAsQtsReaderDoes) {
     EXPECT_NE(converter.LastPicture().pixel(8, 1), converter.LastPicture().pixel(0, 0));
 }
 
+// A file cut short is refused whole: Qt's reader would take it, its missing rows never
+// written, and whatever the memory held would be shown, stored and sent.
+TEST(WorkingFile, BitmapCutShortIsNotConverted) {
+    SandboxDir dir;
+    QImage mono(64, 40, QImage::Format_Mono);
+    mono.fill(1);
+    const QByteArray monoFile = ReadFileBytes(SavePicture(dir.File("mono.bmp"), mono, "BMP"));
+    QByteArray device = bitmap::ClearedRaster();
+    ASSERT_TRUE(bitmap::WriteDeviceImageFile(dir.File("device.bmp"), device));
+    const QByteArray deviceFile = ReadFileBytes(dir.File("device.bmp"));
+    const struct {
+        const char* name;
+        QByteArray whole;
+        qsizetype cut;
+    } files[] = {
+        {"8-bit device image", deviceFile, 200000},
+        {"24-bit", HandMadeBitmap(24, 640, 480), 400000},
+        {"1-bit", monoFile, monoFile.size() - 8},
+    };
+    CPictureConverter converter;
+    for (const auto& [name, whole, cut] : files) {
+        const QString path = dir.File("cut.bmp");
+        WriteFileBytes(path, whole.left(cut));
+        EXPECT_FALSE(converter.ConvertToWorkingFile(path, dir.File("out.bmp"))) << name;
+        EXPECT_FALSE(converter.ConvertFileContent(whole.left(cut), dir.File("out.bmp"))) << name;
+    }
+    // Whole, each of them is a picture.
+    for (const auto& [name, whole, cut] : files)
+        EXPECT_TRUE(converter.ConvertFileContent(whole, dir.File("out.bmp"))) << name;
+}
+
 TEST(WorkingFile, ReadBackGivesHeaderAndPixels) {
     SandboxDir dir;
     const QString source =
