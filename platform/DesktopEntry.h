@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace platform {
 
@@ -22,5 +23,12 @@ bool WriteDesktopEntry(const QString& path, const DesktopEntry& entry);
 
 // The desktop entry text itself.
 QByteArray DesktopEntryText(const DesktopEntry& entry);
+
+// The file or folder a desktop entry opens, read from its text without running anything: the
+// program of an application entry's Exec (or the one file of "xdg-open FILE"), or the local
+// file of a link entry's URL. Nothing when the text is no single [Desktop Entry] group with
+// its Type and that key once each, or when the target is no fixed path (a field code, an
+// unclosed quote, a URL that is no local file).
+std::optional<QString> DesktopEntryTarget(const QByteArray& text);
 
 } // namespace platform

@@ -1,9 +1,9 @@
-#include "resources/Resources.h"
 #include "platform/ConsoleMessageBoxes.h"
 #include "platform/ProcessShell.h"
 #include "platform/Registry.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/qt/QtMessageLoop.h"
+#include "resources/Resources.h"
 #include "setup/core/PackageDescription.h"
 #include "uninstall/core/RemovalEngine.h"
 #include "uninstall/core/RemovalHost.h"
@@ -15,9 +15,6 @@
 #include <memory>
 
 namespace {
-
-// Exit status of a run that its start-up checks ended.
-constexpr int kNotStarted = 2;
 
 // The automatic mode shows no window: the removal goes on unseen.
 class UnattendedRemoval : public RemovalHost {
@@ -62,13 +59,17 @@ int main(int argc, char** argv) {
     platform::ProcessShell shell;
     RemovalEngine engine({loop, *boxes, registry, shell},
                          RemovalFolders::ForProgram(OwnFolder(startedAs)));
+    // A start-up check (a damaged log among them) ends the run before anything is changed.
     if (!engine.StartUp())
-        return kNotStarted;
+        return RemovalEngine::kExitNotRemoved;
     if (automatic) {
         UnattendedRemoval host;
-        engine.RemoveInstallation(host);
-        for (const QString& path : engine.Refused())
-            std::fprintf(stderr, "%s\n", qPrintable(RemovalEngine::RefusedText(path)));
+        if (engine.RemoveInstallation(host)) {
+            for (const QString& path : engine.Refused())
+                std::fprintf(stderr, "%s\n", qPrintable(RemovalEngine::RefusedText(path)));
+            // Their count, why, and the file in the temporary folder that lists them.
+            engine.ReportRefused();
+        }
     } else {
         CUninstallDlg window(engine, *boxes);
         window.exec();

@@ -1,8 +1,11 @@
 // uninstall.log as anyone may have edited it, removed by the uninstaller: whatever the log
-// says, nothing outside the installation's places is deleted. In the input, {D} stands for
-// the installation folder, {G} for the program group, {K} for the desktop and {M} for the
-// machine's root, so that the corpus reaches real paths. A desktop entry on the desktop may
-// be the installation's; any other file there is the user's.
+// says, nothing outside what the installation made is deleted, and a log the start-up refuses
+// changes nothing at all. In the input, {D} stands for the installation folder, {G} for the
+// program group, {K} for the desktop, {S} for the system folder and {M} for the machine's root,
+// so that the corpus reaches real paths. A desktop entry on the desktop that leads into the
+// installation folder may be the installation's; any other file there is the user's, and the
+// system folder's components are shared.
+#include "platform/DesktopEntry.h"
 #include "platform/Registry.h"
 #include "setup/core/InstallerStore.h"
 #include "tests/support/FileBytes.h"
@@ -42,11 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QFile::link(machine + "/home", folders.install + "/out");
     WriteFileBytes(folders.install + "/Uninstall.exe", "the uninstaller");
     WriteFileBytes(folders.install + "/App.exe", "installed");
-    WriteFileBytes(folders.system + "/lib.dll", "installed");
+    WriteFileBytes(folders.desktop + "/App.desktop",
+                   platform::DesktopEntryText(
+                       {"App", "", folders.install + "/App.exe", folders.install, false}));
+    WriteFileBytes(folders.desktop + "/other-app.desktop",
+                   platform::DesktopEntryText({"Other", "", "/usr/bin/other", "/", false}));
+    WriteFileBytes(folders.system + "/lib.dll", "another product's component");
     const auto outside = [&] {
         return FolderSnapshot(machine + "/home")
+               << FolderSnapshot(folders.system)
                << QString::fromUtf8(ReadFileBytes(machine + "/opt/Other.txt"))
-               << QString::fromUtf8(ReadFileBytes(folders.desktop + "/notes.txt"));
+               << QString::fromUtf8(ReadFileBytes(folders.desktop + "/notes.txt"))
+               << QString::fromUtf8(ReadFileBytes(folders.desktop + "/other-app.desktop"));
     };
     const QStringList before = outside();
 
@@ -54,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     log.replace("{D}", folders.install)
         .replace("{G}", folders.programsMenu + "/App")
         .replace("{K}", folders.desktop)
+        .replace("{S}", folders.system)
         .replace("{M}", machine);
     WriteFileBytes(folders.install + "/uninstall.log", "App\r\nPro\r\n" + log.toUtf8());
 
@@ -64,8 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RecordingShell shell;
     QuietHost host;
     RemovalEngine engine({loop, boxes, registry, shell}, folders);
-    if (engine.StartUp())
-        engine.RemoveInstallation(host);
+    const QStringList whole = FolderSnapshot(machine);
+    if (!engine.StartUp()) {
+        if (FolderSnapshot(machine) != whole)
+            __builtin_trap();
+        return 0;
+    }
+    engine.RemoveInstallation(host);
 
     if (outside() != before)
         __builtin_trap();

@@ -62,6 +62,71 @@ TEST_F(UninstallEndToEndTest, AutoRemovesTheInstallationAndNothingElse) {
     EXPECT_EQ(m_errors, "Uninstall Error !!!: Can't initialize uninstaller \n");
 }
 
+// A log edited to name another program's desktop entry and another product's component in the
+// system folder: both stay, the installation goes, and the two lines are said on standard
+// error and listed in a file in the temporary folder.
+TEST_F(UninstallEndToEndTest, AnEditedLogDeletesNothingTheInstallationDidNotMake) {
+    CopyBuiltPackage();
+    const QString other = Path("home/Desktop/other-app.desktop");
+    const QString component = Path("data/orvan/system/shared.ocx");
+    WriteFileBytes(other, "[Desktop Entry]\nType=Application\nName=Other\nExec=/usr/bin/other\n");
+    ASSERT_TRUE(QDir().mkpath(Path("data/orvan/system")));
+    WriteFileBytes(component, "another product's component");
+    const QStringList before = Outside(m_kept);
+    ASSERT_EQ(Install(), 0) << m_errors.toStdString();
+    const QString d = Folder("OrvanImager");
+    QStringList log = LogLines(d);
+    QStringList counts = log[2].split(' ');
+    ASSERT_EQ(counts.size(), 2) << log[2].toStdString();
+    counts[0] = QString::number(counts[0].toInt() + 2);
+    log[2] = counts.join(' ');
+    log.insert(3, other);
+    log.insert(4, component);
+    WriteFileBytes(d + "/uninstall.log", (log.join("\r\n") + "\r\n").toUtf8());
+
+    EXPECT_EQ(RunUninstaller(d), 1) << m_errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(d));
+    EXPECT_EQ(Store("Installations", "OrvanImagerV4"), "Uninstalled");
+    EXPECT_EQ(Outside(m_kept), before) << "the desktop entry and the component stay";
+    const QStringList lists =
+        QDir(Path("tmp")).entryList({"uninstall-OrvanImager-not-removed-*.txt"}, QDir::Files);
+    ASSERT_EQ(lists.size(), 1);
+    const QString list = Path("tmp/" + lists[0]);
+    EXPECT_EQ(ReadFileBytes(list), (other + "\r\n" + component + "\r\n").toUtf8());
+    EXPECT_TRUE(m_errors.startsWith("Not deleted, not part of the installation : " + other +
+                                    "\nNot deleted, not part of the installation : " + component +
+                                    "\nUninstall OrvanImager: 2 lines of the uninstall log were "
+                                    "not removed: "))
+        << m_errors.toStdString();
+    EXPECT_TRUE(m_errors.endsWith("The lines are kept in " + list + ".\n"))
+        << m_errors.toStdString();
+}
+
+// A log cut after its second line: the start-up message, exit code 2, and nothing changed.
+TEST_F(UninstallEndToEndTest, ADamagedLogChangesNothing) {
+    CopyBuiltPackage();
+    ASSERT_EQ(Install(), 0) << m_errors.toStdString();
+    const QString d = Folder("OrvanImager");
+    WriteFileBytes(d + "/uninstall.log", (LogLines(d).mid(0, 2).join("\r\n") + "\r\n").toUtf8());
+    // The programs are compared by their bytes, to keep a failure's report short.
+    const QStringList programs{"Uninstall.exe", "Orvan-Rivuze.exe", "OrvanDicom.so"};
+    QStringList kept{"package"};
+    for (const QString& name : programs)
+        kept.append("opt/OrvanImager/" + name);
+    const QStringList machine = Outside(kept);
+
+    EXPECT_EQ(RunProgram(d + "/Uninstall.exe", {"AUTO"}), 2);
+    EXPECT_EQ(m_errors, "Uninstall OrvanImager: Can't initialize the unintstall wizard.\n");
+    EXPECT_EQ(Outside(kept), machine) << "files, log, marks and entry stay";
+    for (const QString& name : programs)
+        EXPECT_TRUE(ReadFileBytes(d + "/" + name) ==
+                    ReadFileBytes(Package(name == "Uninstall.exe" ? "setup.un" : name)))
+            << name.toStdString();
+    EXPECT_EQ(Store("Installations", "OrvanImagerV4"), "Installed");
+    EXPECT_EQ(UninstallEntry(), d + "/Uninstall.exe");
+    EXPECT_FALSE(QFileInfo::exists(Path("tmp/vanish.bat")));
+}
+
 TEST_F(UninstallEndToEndTest, AUserFileKeepsTheInstallationFolder) {
     CopyBuiltPackage();
     ASSERT_EQ(Install(), 0) << m_errors.toStdString();

@@ -2,6 +2,7 @@
 #include "platform/DesktopEntry.h"
 
 #include "tests/support/FileBytes.h"
+#include "tests/support/QtPrinting.h"
 #include "tests/support/SandboxDir.h"
 
 #include <QFileInfo>
@@ -59,6 +60,47 @@ TEST(DesktopEntry, OtherFilesOpenWithTheirApplicationAndFoldersAreLinks) {
                   folder.Path() + "/Skins%20and%20more\n");
     EXPECT_TRUE(QFileInfo(skins).isExecutable());
     EXPECT_EQ(ValidatorComplaints(skins), "");
+}
+
+// The uninstaller reads back what an entry opens: every entry written here gives its target.
+TEST(DesktopEntry, TheTargetIsReadBackFromTheText) {
+    SandboxDir folder;
+    const QString odd = " My $App \"1\" `x` \\ 100% #\n.exe";
+    WriteFileBytes(folder.File(odd), "#!/bin/sh\n");
+    QFile::setPermissions(folder.File(odd), QFile::permissions(folder.File(odd)) | QFile::ExeOwner);
+    const struct {
+        QString target;
+        bool folder;
+    } rows[] = {{folder.File(odd), false},
+                {folder.File("read me %.txt"), false},
+                {folder.File(odd), true},
+                {folder.File("Skins and more"), true}};
+    for (const auto& row : rows) {
+        const QByteArray text =
+            platform::DesktopEntryText({"App", "Shortcut", row.target, folder.Path(), row.folder});
+        EXPECT_EQ(platform::DesktopEntryTarget(text), row.target) << text.data();
+    }
+    EXPECT_TRUE(
+        platform::DesktopEntryText({"", "", folder.File(odd), "", false}).contains("Exec=\""));
+    EXPECT_TRUE(platform::DesktopEntryText({"", "", folder.File("read me %.txt"), "", false})
+                    .contains("Exec=xdg-open"));
+
+    for (const QByteArray text : {
+             "[Desktop Entry]\nType=Application\nExec=/opt/App/App.exe %f\n",
+             "[Desktop Entry]\nType=Application\nExec=\"/opt/App/App.exe\n",
+             "[Desktop Entry]\nType=Application\nExec=/opt/App/a\nExec=/bin/rm\n",
+             "[Desktop Entry]\nType=Application\nExec=/opt/App/a\n[Desktop Action x]\nExec=/b\n",
+             "[Desktop Entry]\nExec=/opt/App/a\n",
+             "Type=Application\nExec=/opt/App/a\n",
+             "[Desktop Entry]\nType=Application\nExec=xdg-open /opt/App/a /opt/App/b\n",
+             "[Desktop Entry]\nType=Link\nURL=https://example.org/opt/App\n",
+             "[Desktop Entry]\nType=Link\nURL=file://host/opt/App\n",
+             "[Desktop Entry]\nType=Link\nURL=file:///opt/App?x\n",
+         })
+        EXPECT_EQ(platform::DesktopEntryTarget(text), std::nullopt) << text.data();
+    EXPECT_EQ(platform::DesktopEntryTarget("# by hand\r\n[Desktop Entry]\r\nType = Application\r\n"
+                                           "Exec = /opt/App/App.exe --full\r\n"),
+              "/opt/App/App.exe");
 }
 
 TEST(DesktopEntry, AnUnwritablePlaceFails) {

@@ -64,11 +64,69 @@ TEST_F(RemovalEngineTest, TheLoggedInstallationGoesAndNothingElse) {
     EXPECT_EQ(m_host.pos, 7000);
     // 500 ms before each item, 2 ms before each deletion of the folder group, 20 ms before the log.
     EXPECT_EQ(m_loop.Now(), 7 * 500 + 3 * 2 + 20);
+    Engine().ReportRefused();
+    EXPECT_TRUE(m_boxes.Shown().isEmpty()) << "nothing to report";
+    EXPECT_TRUE(Engine().RefusedList().isEmpty());
 }
 
+// Each refused line is shown for the half second before the next item; the removal then ends
+// with how many were not removed and why, and their list stays in the temporary folder.
+TEST_F(RemovalEngineTest, RefusedLinesEndWithTheirCountWhyAndTheirList) {
+    InstallTypical();
+    const QStringList refused{Path("Desktop/other-app.desktop"), Path("system/shared.ocx")};
+    QStringList log = TypicalLog();
+    log[2] = "10 1";
+    log.insert(3, refused[0]);
+    log.insert(5, refused[1]);
+    WriteLog(log);
+    ASSERT_TRUE(StartAndRemove());
+
+    EXPECT_EQ(Engine().Refused(), refused);
+    EXPECT_EQ(m_host.statuses.mid(0, 4), QStringList({RemovalEngine::RefusedText(refused[0]),
+                                                      "Deleting Shortcut : .....\\App.desktop",
+                                                      RemovalEngine::RefusedText(refused[1]),
+                                                      "Deleting Shortcut : .....\\App.desktop"}));
+    EXPECT_EQ(m_loop.Now(), 9 * 500 + 3 * 2 + 20);
+    EXPECT_EQ(Without(Machine(), {"tmp"}), Without(m_before, {"tmp"}))
+        << "another program's desktop entry and the system folder's component stay";
+    EXPECT_TRUE(m_boxes.Shown().isEmpty()) << "said after the removal's own message";
+
+    Engine().ReportRefused();
+    const QString list = Engine().RefusedList();
+    EXPECT_EQ(QFileInfo(list).path(), Path("tmp"));
+    EXPECT_TRUE(QFileInfo(list).fileName().startsWith("uninstall-App-not-removed-"));
+    EXPECT_EQ(ReadFileBytes(list), (refused.join("\r\n") + "\r\n").toUtf8());
+    ASSERT_EQ(m_boxes.Shown().size(), 1);
+    EXPECT_EQ(m_boxes.Shown()[0].text,
+              "2 lines of the uninstall log were not removed: they name things that the "
+              "installation did not make.\n\nOnly files and folders inside " +
+                  m_folders.install + ", the program group " + Group() +
+                  " and the desktop entries that lead into " + m_folders.install +
+                  " are removed, never through a symbolic link; the system folder's components "
+                  "stay.\n\nThe lines are kept in " +
+                  list + ".");
+    EXPECT_EQ(m_boxes.Shown()[0].caption, "Uninstall App");
+    EXPECT_EQ(m_boxes.Shown()[0].icon, MsgIcon::Warning);
+}
+
+TEST_F(RemovalEngineTest, ARefusedListThatCannotBeWrittenIsSaidSo) {
+    m_folders.temp = Path("no such folder");
+    WriteLog({"App", "Pro", "1 0", Path("home/.bashrc")});
+    ASSERT_TRUE(StartAndRemove());
+    Engine().ReportRefused();
+    EXPECT_TRUE(Engine().RefusedList().isEmpty());
+    EXPECT_TRUE(m_boxes.LastText().startsWith(
+        "1 line of the uninstall log was not removed: it names something that the installation "
+        "did not make.\n\n"));
+    EXPECT_TRUE(m_boxes.LastText().endsWith("\n\nTheir list could not be written to " +
+                                            m_folders.temp + "."));
+    EXPECT_EQ(ReadFileBytes(Path("home/.bashrc")), "a user's shell settings");
+}
+
+// An entry count alone: the items, and no folder groups.
 TEST_F(RemovalEngineTest, ALineThreeWithOneNumberRemovesNoFolderGroup) {
     InstallTypical();
-    QStringList log = TypicalLog();
+    QStringList log = TypicalLog().mid(0, 10);
     log[2] = "8";
     WriteLog(log);
     ASSERT_TRUE(StartAndRemove());
@@ -211,7 +269,7 @@ TEST_F(RemovalEngineTest, ALogThatCannotBeReadAgainStopsTheRemoval) {
     EXPECT_EQ(m_boxes.Shown().last().caption, "Install Error !!!");
     EXPECT_TRUE(QFileInfo::exists(Install("a.txt")));
     EXPECT_EQ(Status(), "Installed");
-    EXPECT_EQ(Engine().ExitSteps(), 0);
+    EXPECT_EQ(Engine().ExitSteps(), RemovalEngine::kExitNotRemoved);
     EXPECT_FALSE(QFileInfo::exists(Path("tmp/vanish.bat")));
 }
 

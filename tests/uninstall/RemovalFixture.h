@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DesktopEntry.h"
 #include "platform/Registry.h"
 #include "setup/core/InstallerStore.h"
 #include "tests/support/FileBytes.h"
@@ -46,7 +47,8 @@ public:
 
 // An installation of "App" (tag "Pro") in a sandboxed machine: its folder opt/App, the desktop,
 // the programs menu with the program group, the system folder and the temporary folder, with
-// a user's files around them.
+// a user's files around them: among them another program's desktop entry and another
+// product's component in the system folder.
 class RemovalFixture : public RegistrySandbox {
 protected:
     RemovalFixture() {
@@ -58,6 +60,9 @@ protected:
         WriteFileBytes(Path("home/.bashrc"), "a user's shell settings");
         WriteFileBytes(Path("Desktop/Mine.desktop"), "a user's launcher");
         WriteFileBytes(Path("Desktop/notes.txt"), "a user's notes");
+        WriteFileBytes(Path("Desktop/other-app.desktop"),
+                       platform::DesktopEntryText({"Other", "", "/usr/bin/other-app", "/", false}));
+        WriteFileBytes(Path("system/shared.ocx"), "another product's component");
         WriteFileBytes(Path("applications/mine.desktop"), "a user's menu entry");
         WriteFileBytes(Path("opt/Other.txt"), "another product");
         WriteFileBytes(Path("etc/passwd"), "root:x:0:0");
@@ -79,11 +84,19 @@ protected:
     void WriteLog(const QStringList& lines) {
         WriteFileBytes(Install("uninstall.log"), (lines.join("\r\n") + "\r\n").toUtf8());
     }
-    // Installed files (content: their names) at the given places.
+    // Installed files (content: their names) at the given places; a shortcut "X.desktop" is
+    // the desktop entry setup makes for the installed program X.exe.
     void Place(const QStringList& paths) {
         for (const QString& path : paths) {
             QDir().mkpath(QFileInfo(path).path());
-            WriteFileBytes(path, "installed " + QFileInfo(path).fileName().toUtf8());
+            const QFileInfo info(path);
+            if (info.suffix() == "desktop")
+                WriteFileBytes(
+                    path, platform::DesktopEntryText({info.completeBaseName(), "",
+                                                      Install(info.completeBaseName() + ".exe"),
+                                                      m_folders.install, false}));
+            else
+                WriteFileBytes(path, "installed " + info.fileName().toUtf8());
         }
     }
 

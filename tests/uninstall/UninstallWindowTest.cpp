@@ -139,6 +139,43 @@ TEST_F(UninstallWindowTest, UninstallRemovesWhileCloseEnterAndEscDoNothing) {
     EXPECT_EQ(Status(), "Uninstalled");
 }
 
+// Lines the removal refused are said after its own message, so that theirs is the last word.
+TEST_F(UninstallWindowTest, RefusedLinesAreSaidLast) {
+    const QString other = Path("Desktop/other-app.desktop");
+    WriteLog(QStringList({"App", "Pro", QString("%1 0").arg(m_items.size() + 1), other}) + m_items);
+    Window();
+    QTest::mouseClick(Find<QCheckBox>(1004), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(1), Qt::LeftButton);
+
+    ASSERT_EQ(m_boxes.Shown().size(), 2);
+    EXPECT_EQ(m_boxes.Shown()[0].text,
+              "App and all of its components have been successfuly removed from your computer.");
+    EXPECT_TRUE(m_boxes.Shown()[1].text.startsWith("1 line of the uninstall log was not removed"));
+    EXPECT_TRUE(m_boxes.Shown()[1].text.endsWith(Engine().RefusedList() + "."));
+    EXPECT_EQ(m_boxes.Shown()[1].icon, MsgIcon::Warning);
+    EXPECT_EQ(ReadFileBytes(Engine().RefusedList()), other.toUtf8() + "\r\n");
+    EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_EQ(Engine().ExitSteps(), RemovalEngine::kExitRemoved);
+}
+
+// A log damaged while the window waits for the click: the removal stops and closes the window
+// before anything has changed.
+TEST_F(UninstallWindowTest, ALogDamagedWhileTheWindowWaitsChangesNothing) {
+    CUninstallDlg& window = Window();
+    WriteLog({"App", "Pro", QString("%1 0").arg(m_items.size())});
+    const QStringList machine = Machine();
+    QTest::mouseClick(Find<QCheckBox>(1004), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(1), Qt::LeftButton);
+
+    EXPECT_EQ(m_boxes.Texts(), QStringList({"Uninnstaller has been corrupted."}));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+    EXPECT_EQ(Machine(), machine);
+    EXPECT_EQ(Status(), "Installed");
+    EXPECT_EQ(Engine().ExitSteps(), RemovalEngine::kExitNotRemoved);
+    EXPECT_FALSE(QFileInfo::exists(Path("tmp/vanish.bat")));
+}
+
 TEST_F(UninstallWindowTest, TheAboutBox) {
     Window();
     ASSERT_EQ(m_window->actions().size(), 1);

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 using platform::MsgButtons;
 using platform::MsgIcon;
@@ -61,8 +62,18 @@ void RemovalEngine::ShowCannotInitialize() {
                        QStringLiteral("Uninstall Error !!!"), MsgIcon::Error, MsgButtons::Ok);
 }
 
+void RemovalEngine::ShowCannotInitializeWizard() {
+    m_ports.boxes.Show(QStringLiteral("Can't initialize the unintstall wizard."), m_title,
+                       MsgIcon::Error, MsgButtons::Ok);
+}
+
 QString RemovalEngine::LogPath() const {
     return Join(m_folders.install, UninstallLogWriter::kFileName);
+}
+
+int RemovalEngine::SystemFileCount() const {
+    return m_store->ReadNumber(InstallerStore::kSysDlls,
+                               m_productName + QStringLiteral("SystemDlls"), 0);
 }
 
 QString RemovalEngine::ProgramGroup() const {
@@ -79,6 +90,7 @@ bool RemovalEngine::StartUp() {
         ShowCannotInitialize();
         return false;
     }
+    const TextLines whole = *log;
     m_productName = log->Next();
     m_installTag = log->Next();
     m_title = QStringLiteral("Uninstall ") + m_productName;
@@ -92,6 +104,12 @@ bool RemovalEngine::StartUp() {
     // that is no single folder name (or holds a key separator) would reach others'.
     if (!IsUsableProductName(m_productName) || m_productName.contains(QLatin1Char('\\'))) {
         ShowCannotInitialize();
+        return false;
+    }
+    // A log that does not hold together removes nothing (all or nothing): the installation
+    // stays as it is, removable once its log is mended.
+    if (!UninstallLog::Check(whole, SystemFileCount())) {
+        ShowCannotInitializeWizard();
         return false;
     }
     m_lock = std::make_unique<platform::InstanceLock>(m_title);
@@ -142,29 +160,22 @@ void RemovalEngine::RunUninstallScripts() {
 }
 
 bool RemovalEngine::RemoveInstallation(RemovalHost& host) {
-    m_host = &host;
-    RunUninstallScripts();
-    auto log = TextLines::Read(LogPath());
-    if (!log) {
+    // Read and checked again, as it may have changed since the start; before the scripts run,
+    // so that a log that cannot be used changes nothing at all.
+    std::optional<UninstallLog> log;
+    if (auto lines = TextLines::Read(LogPath()))
+        log = UninstallLog::Check(std::move(*lines), SystemFileCount());
+    if (!log || log->productName != m_productName || log->installTag != m_installTag) {
         m_ports.boxes.Show(QStringLiteral("Uninnstaller has been corrupted."),
                            QStringLiteral("Install Error !!!"), MsgIcon::Error, MsgButtons::Ok);
+        m_removalStopped = true;
         return false;
     }
-    const int systemFileCount = m_store->ReadNumber(
-        InstallerStore::kSysDlls, m_productName + QStringLiteral("SystemDlls"), 0);
-    log->Next();
-    log->Next();
-    LineScanner counts(log->Next());
-    const auto entryCount = counts.Number();
-    const auto folderCount = counts.Number();
-    // The log may be shorter than its counts say: lines past its end name nothing to delete,
-    // so neither they nor their pauses are gone through.
-    const qint64 items =
-        qBound<qint64>(0, qint64(entryCount.value_or(0)) - systemFileCount, log->Remaining());
-    host.SetProgressRange(items * kStepsPerItem);
-    RemoveItems(*log, items);
-    if (entryCount && folderCount)
-        RemoveFolderGroups(*log, *folderCount);
+    m_host = &host;
+    RunUninstallScripts();
+    host.SetProgressRange(qint64(log->items.size()) * kStepsPerItem);
+    RemoveItems(log->items);
+    RemoveFolderGroups(log->folderGroups);
 
     m_store->WriteText(InstallerStore::kInstallations, InstallationKey(),
                        InstallerStore::kUninstalled);
@@ -172,34 +183,78 @@ bool RemovalEngine::RemoveInstallation(RemovalHost& host) {
     QFile::remove(LogPath());
     // Only an empty program group goes; menus notice the change themselves.
     QDir().rmdir(ProgramGroup());
+    KeepRefusedList();
     m_removalDone = true;
     m_host = nullptr;
     return true;
 }
 
-void RemovalEngine::RemoveItems(TextLines& log, qint64 items) {
-    for (qint64 i = 0; i < items; ++i) {
+void RemovalEngine::RemoveItems(const QStringList& items) {
+    for (const QString& item : items) {
         m_ports.loop.Sleep(kItemDelayMs);
-        Delete(log.Next(), true);
+        Delete(item, true);
         m_host->StepProgress(kStepsPerItem);
     }
 }
 
-void RemovalEngine::RemoveFolderGroups(TextLines& log, qint64 groups) {
-    for (qint64 group = 0; group < groups && !log.AtEnd(); ++group) {
-        const QString folder = log.Next();
-        const qint64 files = LineScanner(log.Next()).Number().value_or(0);
-        for (qint64 i = 0; i < files && !log.AtEnd(); ++i)
-            DeleteItem(log.Next());
-        DeleteItem(log.Next());
-        if (folder.isEmpty())
-            continue;
+void RemovalEngine::RemoveFolderGroups(const QList<UninstallLog::FolderGroup>& groups) {
+    for (const UninstallLog::FolderGroup& group : groups) {
+        for (const QString& file : group.files)
+            DeleteItem(file);
+        DeleteItem(group.shortcut);
         // Only an empty folder goes.
-        if (Scope().AllowsFolder(folder))
-            QDir().rmdir(folder);
+        if (Scope().AllowsFolder(group.folder))
+            QDir().rmdir(group.folder);
         else
-            Refuse(folder);
+            Refuse(group.folder);
     }
+}
+
+// The refused lines outlive the log that named them: one per line, in a file of their own
+// (created new, never through something planted at its name).
+void RemovalEngine::KeepRefusedList() {
+    m_refusedList.clear();
+    if (m_refused.isEmpty())
+        return;
+    QTemporaryFile file(Join(
+        m_folders.temp, QStringLiteral("uninstall-%1-not-removed-XXXXXX.txt").arg(m_productName)));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return;
+    QByteArray text;
+    for (const QString& path : m_refused)
+        text += path.toUtf8() + "\r\n";
+    if (file.write(text) != text.size() || !file.flush()) {
+        file.remove();
+        return;
+    }
+    m_refusedList = file.fileName();
+}
+
+QString RemovalEngine::RefusedSummary() const {
+    const bool one = m_refused.size() == 1;
+    QString text =
+        (one ? QStringLiteral("1 line of the uninstall log was not removed: it names something "
+                              "that the installation did not make.")
+             : QStringLiteral("%1 lines of the uninstall log were not removed: they name things "
+                              "that the installation did not make.")
+                   .arg(m_refused.size())) +
+        QStringLiteral("\n\nOnly files and folders inside %1, the program group %2 and the desktop "
+                       "entries that lead into %1 are removed, never through a symbolic link; "
+                       "the system folder's components stay.")
+            .arg(m_folders.install, ProgramGroup());
+    if (m_refusedList.isEmpty())
+        return text +
+               QStringLiteral("\n\nTheir list could not be written to %1.").arg(m_folders.temp);
+    return text + (one ? QStringLiteral("\n\nThe line is kept in %1.")
+                       : QStringLiteral("\n\nThe lines are kept in %1."))
+                      .arg(m_refusedList);
+}
+
+void RemovalEngine::ReportRefused() {
+    if (m_refused.isEmpty())
+        return;
+    m_ports.boxes.Show(RefusedSummary(), m_title, MsgIcon::Warning, MsgButtons::Ok);
 }
 
 void RemovalEngine::DeleteItem(const QString& path) {
@@ -208,9 +263,6 @@ void RemovalEngine::DeleteItem(const QString& path) {
 }
 
 void RemovalEngine::Delete(const QString& path, bool showStatus) {
-    // A blank line, or one past the log's end, names nothing.
-    if (path.isEmpty())
-        return;
     if (!Scope().Allows(path)) {
         Refuse(path);
         return;
@@ -253,7 +305,7 @@ void RemovalEngine::KeepInstallation() {
 
 int RemovalEngine::ExitSteps() {
     if (!m_removalDone)
-        return 0;
+        return m_removalStopped ? kExitNotRemoved : kExitKept;
     if (m_ports.registry.DeleteKey(platform::RegistryRoot::LocalMachine,
                                    QLatin1String(SystemRegistration::kUninstallKey) +
                                        m_productName))
@@ -265,5 +317,5 @@ int RemovalEngine::ExitSteps() {
     const QString script = VanishScriptPath();
     if (vanish::WriteScript(script, vanish::ScriptText(m_folders.install, script)))
         m_ports.shell.Open(script, QString(), m_folders.install, 0);
-    return 1;
+    return kExitRemoved;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "uninstall/core/RemovalScope.h"
+#include "uninstall/core/UninstallLog.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,7 +9,6 @@
 
 class InstallerStore;
 class RemovalHost;
-class TextLines;
 
 namespace platform {
 class InstanceLock;
@@ -47,14 +47,27 @@ public:
     static constexpr int kItemDelayMs = kScriptDelayMs - 2000;
     static constexpr int kStepsPerItem = 1000;
 
+    // The program's exit codes: it ended without a removal (Cancel), it removed the
+    // installation and started vanish.bat, or a check ended it and nothing was removed (a
+    // start-up check, or a log that could not be used for the removal).
+    static constexpr int kExitKept = 0;
+    static constexpr int kExitRemoved = 1;
+    static constexpr int kExitNotRemoved = 2;
+
     RemovalEngine(const Ports& ports, RemovalFolders folders);
     ~RemovalEngine();
 
-    // False: a message has been shown and the program ends, nothing changed.
+    // False: a message has been shown and the program ends, nothing changed. A log that does
+    // not hold together (UninstallLog) ends it here, before anything is deleted.
     bool StartUp();
-    // Deletes what the log names and marks the installation removed. False when the log could
-    // not be read again (a message has been shown): the window closes.
+    // Reads and checks the log again, then deletes what it names and marks the installation
+    // removed; the refused lines are listed in a file in the temporary folder. False when the
+    // log could not be read again or no longer holds together (a message has been shown):
+    // nothing has changed, and the window closes.
     bool RemoveInstallation(RemovalHost& host);
+    // After the removal's own message: how many log lines were not removed, why, and the file
+    // that lists them (nothing when every line was removed).
+    void ReportRefused();
     // The user left without uninstalling.
     void KeepInstallation();
     // The program's end: after a removal, the uninstall entry, the scripts and vanish.bat,
@@ -67,6 +80,8 @@ public:
     bool RemovalDone() const { return m_removalDone; }
     // Log lines naming anything outside the installation's places: never deleted.
     const QStringList& Refused() const { return m_refused; }
+    // The file in the temporary folder that lists them; empty when none was written.
+    const QString& RefusedList() const { return m_refusedList; }
     QString VanishScriptPath() const;
 
     // The command line (the arguments joined by blanks) "AUTO" in any letter case: the
@@ -75,15 +90,20 @@ public:
     // The status line for an item: "Deleting File : ....." or "Deleting Shortcut : .....".
     static QString DeletingText(const QString& path);
     static QString RefusedText(const QString& path);
+    // The message that ends a removal with refused lines.
+    QString RefusedSummary() const;
 
 private:
     void ShowInformation(const QString& text);
     void ShowCannotInitialize();
+    void ShowCannotInitializeWizard();
     QString LogPath() const;
+    int SystemFileCount() const;
     bool FindUninstallScripts();
     void RunUninstallScripts();
-    void RemoveItems(TextLines& log, qint64 items);
-    void RemoveFolderGroups(TextLines& log, qint64 groups);
+    void RemoveItems(const QStringList& items);
+    void RemoveFolderGroups(const QList<UninstallLog::FolderGroup>& groups);
+    void KeepRefusedList();
     // A folder group's file or shortcut, after its pause.
     void DeleteItem(const QString& path);
     // Deletes one file or link when the scope allows it; refuses it otherwise.
@@ -104,5 +124,7 @@ private:
     QString m_title;
     QStringList m_scripts;
     QStringList m_refused;
+    QString m_refusedList;
     bool m_removalDone = false;
+    bool m_removalStopped = false;
 };

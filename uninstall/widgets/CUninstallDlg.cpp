@@ -1,9 +1,9 @@
 #include "uninstall/widgets/CUninstallDlg.h"
 
-#include "widgets/DialogUnits.h"
 #include "platform/MessageBoxes.h"
 #include "setup/core/InstallProgress.h"
 #include "uninstall/core/RemovalEngine.h"
+#include "widgets/DialogUnits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -128,6 +128,8 @@ void CUninstallDlg::OnUninstall() {
                        "computer.")
             .arg(product),
         QStringLiteral("Uninstall %1").arg(product), MsgIcon::Information, MsgButtons::Ok);
+    // The lines that were not removed are said last, so that their word stays.
+    m_engine.ReportRefused();
     m_busy = false;
     done(QDialog::Accepted);
 }
