@@ -93,13 +93,20 @@ std::optional<RegistryHive> Registry::Load(RegistryRoot root) const {
 }
 
 bool Registry::Change(RegistryRoot root, const std::function<bool(RegistryHive&)>& change) {
-    if (!QDir().mkpath(m_folder))
+    if (!QDir().mkpath(m_folder)) {
+        qWarning().noquote() << QStringLiteral("Registry folder %1 cannot be made").arg(m_folder);
         return false;
+    }
     const QString path = HivePath(root);
     QLockFile lock(path + QStringLiteral(".lock"));
     if (!AcquireLock(lock)) {
+        // Only a lock that another process holds is another writer's.
         qWarning().noquote()
-            << QStringLiteral("Registry file %1 is locked by another writer").arg(path);
+            << (lock.error() == QLockFile::LockFailedError
+                    ? QStringLiteral("Registry file %1 is locked by another writer").arg(path)
+                    : QStringLiteral("Registry file %1 cannot be changed: its lock file %1.lock "
+                                     "cannot be created")
+                          .arg(path));
         return false;
     }
     // An unreadable hive is left alone rather than replaced by an empty one.
@@ -107,10 +114,12 @@ bool Registry::Change(RegistryRoot root, const std::function<bool(RegistryHive&)
     if (!hive || !change(*hive))
         return false;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || file.write(hive->Serialise()) < 0 || !file.commit()) {
+        qWarning().noquote() << QStringLiteral("Registry file %1 cannot be written: %2")
+                                    .arg(path, file.errorString());
         return false;
-    file.write(hive->Serialise());
-    return file.commit();
+    }
+    return true;
 }
 
 bool Registry::KeyExists(RegistryRoot root, const QString& key) const {
@@ -161,20 +170,19 @@ bool Registry::CreateKey(RegistryRoot root, const QString& key) {
 
 bool Registry::WriteString(RegistryRoot root, const QString& key, const QString& name,
                            const QString& text) {
-    if (!Storable({key, name, text}))
-        return false;
-    return Change(root, [&](RegistryHive& hive) {
-        hive.SetValue(key, RegistryValue::String(name, text));
-        return true;
-    });
+    return WriteValue(root, key, RegistryValue::String(name, text));
 }
 
 bool Registry::WriteDword(RegistryRoot root, const QString& key, const QString& name,
                           quint32 number) {
-    if (!Storable({key, name}))
+    return WriteValue(root, key, RegistryValue::Dword(name, number));
+}
+
+bool Registry::WriteValue(RegistryRoot root, const QString& key, const RegistryValue& value) {
+    if (!Storable({key, value.name, value.text}))
         return false;
     return Change(root, [&](RegistryHive& hive) {
-        hive.SetValue(key, RegistryValue::Dword(name, number));
+        hive.SetValue(key, value);
         return true;
     });
 }

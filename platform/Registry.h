@@ -40,6 +40,8 @@ public:
     bool WriteString(RegistryRoot root, const QString& key, const QString& name,
                      const QString& text);
     bool WriteDword(RegistryRoot root, const QString& key, const QString& name, quint32 number);
+    // Either type, as read: puts back a value read before.
+    bool WriteValue(RegistryRoot root, const QString& key, const RegistryValue& value);
     // False also when there was nothing to delete.
     bool DeleteValue(RegistryRoot root, const QString& key, const QString& name);
     // Deletes the key with all its sub-keys.
