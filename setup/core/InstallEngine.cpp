@@ -3,11 +3,13 @@
 #include "platform/InstanceLock.h"
 #include "platform/MessageBoxes.h"
 #include "platform/MessageLoop.h"
+#include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "platform/SpecialFolders.h"
 #include "setup/core/InstallHost.h"
 #include "setup/core/InstallProgress.h"
 #include "setup/core/InstallerStore.h"
+#include "setup/core/PackageEntries.h"
 #include "setup/core/RegistryRecords.h"
 #include "setup/core/Shortcuts.h"
 #include "setup/core/SystemRegistration.h"
@@ -28,26 +30,11 @@ const QString kWorkingMessage =
 constexpr int kStepsPerUnit = 1000;
 constexpr int kLogPauseMs = 10;
 constexpr int kRollBackPauseMs = 20;
+// After each value of the uninstall entry.
+constexpr int kEntryPauseMs = 20;
 
 QString Join(const QString& folder, const QString& name) {
     return folder + QLatin1Char('/') + name;
-}
-
-// A package name stays inside `folder`: relative, no "..", and no symbolic link already on
-// its way (a link would lead the copy somewhere else).
-bool StaysInside(const QString& folder, const QString& name) {
-    if (name.startsWith(QLatin1Char('/')))
-        return false;
-    QString path = folder;
-    const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (parts[i] == QLatin1String(".."))
-            return false;
-        path = Join(path, parts[i]);
-        if (i + 1 < parts.size() && QFileInfo(path).isSymLink())
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -73,8 +60,7 @@ InstallEngine::InstallEngine(const Ports& ports, InstallFolders folders)
     : m_ports(ports), m_folders(std::move(folders)),
       m_store(std::make_unique<InstallerStore>(ports.registry)),
       m_records(std::make_unique<RegistryRecords>(ports.registry, ports.loop)),
-      m_registration(
-          std::make_unique<SystemRegistration>(ports.shell, ports.registry, ports.loop)) {}
+      m_registration(std::make_unique<SystemRegistration>(ports.shell)) {}
 
 InstallEngine::~InstallEngine() = default;
 
@@ -83,10 +69,15 @@ void InstallEngine::ShowError(const QString& text) {
 }
 
 bool InstallEngine::StartUp(bool ctrlDown) {
-    const auto description = ReadPackageDescription(m_folders.package);
-    // A product name that is no single folder name would put the installation elsewhere.
-    if (!description || !IsUsableProductName(description->productName)) {
-        ShowError(QStringLiteral("Can't initialize installer"));
+    QString error;
+    const auto description = ReadPackageDescription(m_folders.package, &error);
+    if (!description || description->productName.isEmpty()) {
+        ShowError(error.isEmpty() ? QStringLiteral("Can't initialize installer") : error);
+        return false;
+    }
+    // A name the uninstaller would refuse would leave an installation nobody can remove.
+    if (!CheckProductName(description->productName, &error)) {
+        ShowError(error);
         return false;
     }
     m_description = *description;
@@ -161,6 +152,19 @@ InstallEngine::Outcome InstallEngine::Install() {
     if (!m_lock || !m_lock->IsLocked())
         return Outcome::Abandoned;
     m_aborted = false;
+    // The whole package is checked before anything is written or an earlier installation
+    // removed.
+    QString error;
+    const auto entries = ReadPackageEntries(m_folders.package, &error);
+    if (!entries) {
+        ShowError(error.isEmpty() ? QStringLiteral("Installer has been corrupted.") : error);
+        return Outcome::Failed;
+    }
+    if (!CheckPackageEntries(m_folders.package, *entries, &error)) {
+        ShowError(error);
+        return Outcome::Abandoned;
+    }
+    m_entries = *entries;
     const auto destination = m_ports.host.ChooseDestination(m_folders.programFiles);
     if (!destination)
         m_aborted = true;
@@ -174,14 +178,14 @@ InstallEngine::Outcome InstallEngine::Install() {
     m_ports.progress.Create(QStringLiteral("Installing.............."));
     m_ports.progress.SetMessage(
         QStringLiteral("Installing the Software............\n\nPlease wait........."));
-    m_ports.progress.SetRange(0, (qint64(m_unitCount) + 1) * kStepsPerUnit);
+    m_ports.progress.SetRange(0, (qint64(m_entries.unitCount) + 1) * kStepsPerUnit);
     m_ports.progress.Pump(false);
 
     if (!InstallFileEntries())
         return Outcome::Failed;
     if (!m_aborted && !InstallUninstaller())
         return Outcome::Failed;
-    if (!m_aborted && m_folderEntriesPresent && !InstallFolderEntries())
+    if (!m_aborted && m_entries.folderEntriesPresent && !InstallFolderEntries())
         return Outcome::Failed;
     if (m_aborted) {
         // A shortcut or folder that could not be made: the message has been shown.
@@ -193,8 +197,7 @@ InstallEngine::Outcome InstallEngine::Install() {
                     .arg(Join(m_installFolder, UninstallLogWriter::kFileName)));
         return Outcome::Failed;
     }
-    Finish();
-    return Outcome::Installed;
+    return Finish() ? Outcome::Installed : Outcome::Failed;
 }
 
 QString InstallEngine::WaitingText() const {
@@ -220,7 +223,20 @@ void InstallEngine::RemovePreviousInstallation() {
                         QFileInfo::exists(Join(oldFolder, UninstallLogWriter::kOlderFileName));
     if (!QFileInfo(uninstaller).isFile() || !logged)
         return;
-    m_ports.shell.Open(uninstaller, QStringLiteral("AUTO"), oldFolder, 0);
+    const QString caption = QStringLiteral("Installing ") + m_description.productName;
+    if (!m_ports.shell.Open(uninstaller, QStringLiteral("AUTO"), oldFolder, 0)) {
+        // Nothing would ever mark it removed: waiting could only run out. The first answer (the
+        // one given without screens) keeps the earlier installation as it is.
+        const QString question =
+            QStringLiteral("The uninstaller of the earlier installation of %1 cannot be started:"
+                           "\n%2\n\nDo you want to end the installation and keep the earlier one "
+                           "?\n\nNo installs over it without removing it.")
+                .arg(m_description.productName, uninstaller);
+        if (m_ports.boxes.Show(question, caption, MsgIcon::Warning, MsgButtons::YesNo) ==
+            MsgAnswer::Yes)
+            m_aborted = true;
+        return;
+    }
     m_ports.host.ShowWaitingScreen(WaitingText());
     const bool removed = WaitForRemoval();
     m_ports.host.CloseWaitingScreen();
@@ -231,8 +247,8 @@ void InstallEngine::RemovePreviousInstallation() {
         QStringLiteral("The earlier installation of %1 has not been removed after 10 minutes."
                        "\n\nDo you want to continue the installation ?")
             .arg(m_description.productName);
-    if (m_ports.boxes.Show(question, QStringLiteral("Installing ") + m_description.productName,
-                           MsgIcon::Warning, MsgButtons::YesNo) != MsgAnswer::Yes)
+    if (m_ports.boxes.Show(question, caption, MsgIcon::Warning, MsgButtons::YesNo) !=
+        MsgAnswer::Yes)
         m_aborted = true;
 }
 
@@ -258,39 +274,32 @@ bool InstallEngine::Begin(const QString& destination) {
     m_journal = InstallJournal();
     m_systemFiles.clear();
     m_batchFiles.clear();
+    m_skipped.clear();
     m_systemFileCount = 0;
     m_registrySettingsPending = false;
-    if (!QFileInfo(m_installFolder).isDir() && !m_journal.MakeFolder(m_installFolder)) {
-        ShowError(QStringLiteral("Failed to create directory"));
+    QString error;
+    if (!QFileInfo(m_installFolder).isDir() && !m_journal.MakeFolder(m_installFolder, &error)) {
+        ShowError(error);
         m_journal.Undo();
         m_aborted = true;
         return false;
     }
     m_journal.Begin(m_installFolder);
-    m_lines = TextLines::Read(Join(m_folders.package, PackageDescription::kFileName));
-    if (!m_lines) {
-        ShowError(QStringLiteral("Installer has been corrupted."));
+    const QString logPath = Join(m_installFolder, UninstallLogWriter::kFileName);
+    if (!m_journal.Prepare(logPath, &error)) {
         m_journal.Undo();
+        ShowError(error);
         return false;
     }
-    m_lines->Next();
-    m_lines->Next();
-    LineScanner counts(m_lines->Next());
-    const auto units = counts.Number();
-    const auto folders = counts.Number();
-    m_unitCount = units.value_or(0);
-    m_folderCount = folders.value_or(0);
-    m_folderEntriesPresent = units && folders;
-
     const bool logged =
-        m_journal.Prepare(Join(m_installFolder, UninstallLogWriter::kFileName)) &&
         m_log.Create(m_installFolder, m_description.productName, m_description.installTag) &&
-        m_log.WriteLine(QStringLiteral("%1 %2").arg(qint64(m_unitCount) + 1).arg(m_folderCount));
+        m_log.WriteLine(QStringLiteral("%1 %2")
+                            .arg(qint64(m_entries.unitCount) + 1)
+                            .arg(m_entries.folderCount));
     if (!logged) {
         m_log.Close();
         m_journal.Undo();
-        ShowError(QStringLiteral("Failed to write %1")
-                      .arg(Join(m_installFolder, UninstallLogWriter::kFileName)));
+        ShowError(QStringLiteral("Failed to write %1").arg(logPath));
         return false;
     }
     m_shortcuts = std::make_unique<Shortcuts>(m_ports.boxes, m_journal, m_description.productName,
@@ -299,20 +308,12 @@ bool InstallEngine::Begin(const QString& destination) {
 }
 
 bool InstallEngine::InstallFileEntries() {
-    m_bound = m_unitCount;
-    if (m_bound > 0) {
-        for (int i = 0; !m_aborted;) {
-            if (!ContinueAfterPump() || !InstallFileEntry(m_lines->Next()))
-                return false;
-            if (++i >= m_bound)
-                break;
-        }
+    for (const QString& name : m_entries.files) {
+        if (m_aborted)
+            break;
+        if (!ContinueAfterPump() || !InstallFileEntry(name))
+            return false;
     }
-    // A settings file listed right after the counted entries counts no unit of its own, so
-    // the count cannot reach it; it is an entry all the same.
-    if (!m_aborted && m_lines->Peek().compare(QLatin1String(RegistryRecords::kSettingsFile),
-                                              Qt::CaseInsensitive) == 0)
-        return ContinueAfterPump() && InstallFileEntry(m_lines->Next());
     return true;
 }
 
@@ -331,19 +332,14 @@ bool InstallEngine::ContinueAfterPump() {
 }
 
 bool InstallEngine::InstallFileEntry(const QString& name) {
-    if (!StaysInside(m_installFolder, name)) {
-        Abandon(
-            QStringLiteral("The package file %1 lies outside the installation folder.").arg(name));
-        return false;
-    }
     const QString source = Join(m_folders.package, name);
     if (name.isEmpty() || !QFileInfo(source).isFile()) {
         Abandon(QStringLiteral("The package file %1 is missing.").arg(name));
         return false;
     }
     QString logLine = Join(m_installFolder, name);
-    if (!CopyFile(source, logLine)) {
-        Abandon(QStringLiteral("Failed to install %1").arg(logLine));
+    if (QString error; !CopyFile(source, logLine, &error)) {
+        Abandon(error);
         return false;
     }
     QString current = name;
@@ -374,12 +370,11 @@ bool InstallEngine::HandleEntry(QString& name, QString& logLine, bool& noLog, bo
         m_registrySettingsPending = true;
         noLog = true;
         stepProgress = false;
-        ++m_bound;
     }
     if (suffix == QLatin1String(".dll") || suffix == QLatin1String(".ocx")) {
         const QString systemPath = Join(m_folders.system, QFileInfo(name).fileName());
-        if (!CopyFile(installed, systemPath)) {
-            Abandon(QStringLiteral("Failed to install %1").arg(systemPath));
+        if (QString error; !CopyFile(installed, systemPath, &error)) {
+            Abandon(error);
             return false;
         }
         QFile::remove(installed);
@@ -390,7 +385,6 @@ bool InstallEngine::HandleEntry(QString& name, QString& logLine, bool& noLog, bo
     } else if (lower == QLatin1String("readme.txt")) {
         m_shortcuts->CreateProgramsShortcut(name, m_installFolder, logLine);
         m_log.WriteLine(m_shortcuts->LastShortcut());
-        --m_bound;
         m_ports.progress.StepIt(kStepsPerUnit);
     } else if (suffix == QLatin1String(".exe") || name.right(4) == QLatin1String(".htm")) {
         if (!m_shortcuts->CreateDesktopShortcut(name, m_installFolder, logLine)) {
@@ -398,7 +392,6 @@ bool InstallEngine::HandleEntry(QString& name, QString& logLine, bool& noLog, bo
             return true;
         }
         m_log.WriteLine(m_shortcuts->LastShortcut());
-        m_bound -= 2;
         m_ports.progress.StepIt(kStepsPerUnit);
         m_shortcuts->CreateProgramsShortcut(name, m_installFolder, logLine);
         m_log.WriteLine(m_shortcuts->LastShortcut());
@@ -431,8 +424,8 @@ bool InstallEngine::RenameEntry(QString& name, const QString& packedSuffix,
                                 const QString& finalSuffix, QString& logLine) {
     const QString renamed = QString(name).replace(packedSuffix, finalSuffix, Qt::CaseInsensitive);
     const QString target = Join(m_installFolder, renamed);
-    if (!ReplaceFile(Join(m_installFolder, name), target)) {
-        Abandon(QStringLiteral("Failed to install %1").arg(target));
+    if (QString error; !ReplaceFile(Join(m_installFolder, name), target, &error)) {
+        Abandon(error);
         return false;
     }
     name = renamed;
@@ -449,8 +442,9 @@ bool InstallEngine::InstallUninstaller() {
         Abandon(QStringLiteral("The package file %1 is missing.").arg(QStringLiteral("setup.un")));
         return false;
     }
-    if (!CopyFile(source, staged) || !ReplaceFile(staged, uninstaller)) {
-        Abandon(QStringLiteral("Failed to install %1").arg(uninstaller));
+    if (QString error;
+        !CopyFile(source, staged, &error) || !ReplaceFile(staged, uninstaller, &error)) {
+        Abandon(error);
         return false;
     }
     m_shortcuts->CreateProgramsShortcut(QStringLiteral("Uninstall.exe"), m_installFolder,
@@ -472,37 +466,31 @@ bool InstallEngine::InstallUninstaller() {
 
 bool InstallEngine::InstallFolderEntries() {
     m_ports.progress.SetMessage(kWorkingMessage);
-    for (int i = 0; i < m_folderCount; ++i) {
-        const QString name = m_lines->Next();
-        if (!StaysInside(m_installFolder, name)) {
-            Abandon(QStringLiteral("The package file %1 lies outside the installation folder.")
-                        .arg(name));
-            return false;
-        }
+    for (const QString& name : m_entries.folders) {
         const QString source = Join(m_folders.package, name);
         if (name.isEmpty() || !QFileInfo(source).isDir()) {
             Abandon(QStringLiteral("The package file %1 is missing.").arg(name));
             return false;
         }
         const QString target = Join(m_installFolder, name);
-        if (!QFileInfo(target).isDir() && !m_journal.MakeFolder(target)) {
+        if (QString error; !m_journal.MakeFolder(target, &error)) {
             // Rolled back by the caller; the rest would be undone anyway.
-            ShowError(QStringLiteral("Failed to create directory"));
+            ShowError(error);
             m_aborted = true;
             return true;
         }
         m_log.WriteLine(target);
-        const QStringList files =
-            QDir(source).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+        const FolderEntryFiles listed = ListFolderEntry(m_folders.package, name);
+        m_skipped.append(listed.skipped);
         QStringList copied;
-        for (const QString& file : files) {
+        for (const QString& file : listed.files) {
             const QString to = Join(target, file);
-            if (!CopyFile(Join(source, file), to)) {
-                Abandon(QStringLiteral("Failed to install %1").arg(to));
+            if (QString error; !CopyFile(Join(source, file), to, &error)) {
+                Abandon(error);
                 return false;
             }
             copied.append(to);
-            if (copied.size() < files.size())
+            if (copied.size() < listed.files.size())
                 m_ports.loop.Sleep(kFolderFilePauseMs);
         }
         m_log.WriteLine(QString::number(copied.size()));
@@ -514,24 +502,30 @@ bool InstallEngine::InstallFolderEntries() {
     return true;
 }
 
-bool InstallEngine::CopyFile(const QString& from, const QString& to) {
-    if (!m_journal.Prepare(to) || !QFile::copy(from, to))
+bool InstallEngine::CopyFile(const QString& from, const QString& to, QString* error) {
+    if (!m_journal.Prepare(to, error))
         return false;
+    if (!QFile::copy(from, to)) {
+        *error = QStringLiteral("Failed to install %1").arg(to);
+        return false;
+    }
     SetNormal(to);
     return true;
 }
 
 // A rename that replaces an older file at `to`; the older file is kept for a roll-back.
-bool InstallEngine::ReplaceFile(const QString& from, const QString& to) {
+bool InstallEngine::ReplaceFile(const QString& from, const QString& to, QString* error) {
     if (from == to)
         return true;
-    if (!m_journal.Prepare(to))
+    if (!m_journal.Prepare(to, error))
         return false;
     if (!QFile::rename(from, to)) {
         QFile::remove(to);
         m_ports.loop.Sleep(kReplaceRetryMs);
-        if (!QFile::rename(from, to))
+        if (!QFile::rename(from, to)) {
+            *error = QStringLiteral("Failed to install %1").arg(to);
             return false;
+        }
     }
     m_journal.Forget(from);
     return true;
@@ -552,9 +546,12 @@ void InstallEngine::Abandon(const QString& text) {
     RollBack();
 }
 
-void InstallEngine::Finish() {
+bool InstallEngine::Finish() {
     m_log.Close();
-    m_lines.reset();
+    if (QString error; !WriteUninstallRecords(&error)) {
+        Abandon(error);
+        return false;
+    }
     if (m_registrySettingsPending) {
         m_ports.progress.SetMessage(
             QStringLiteral("Setting Application Environment............\n\nPlease wait........."));
@@ -563,27 +560,94 @@ void InstallEngine::Finish() {
     }
     m_records->ApplySkinSettings(m_folders.package, m_installFolder);
     m_records->ApplyFolderSettings(m_folders.package, m_installFolder);
-    m_registration->WriteSystemUninstallEntry(m_description.productName, m_installFolder);
     m_ports.progress.Close();
     m_journal.Commit();
 
     const QString& product = m_description.productName;
     const QString key = m_description.InstallationKey();
-    m_store->WriteText(InstallerStore::kInstallations, key, InstallerStore::kInstalled);
-    m_store->WriteNumber(InstallerStore::kSysDlls, product + QStringLiteral("SystemDlls"),
-                         m_systemFileCount);
-    m_store->WriteText(InstallerStore::kUninstallPath, product + QStringLiteral("UninstallPath"),
-                       m_installFolder);
-    m_store->WriteNumber(InstallerStore::kVersionNumber, key + QStringLiteral("Version"),
-                         m_description.version);
-    m_store->WriteNumber(InstallerStore::kBetaVer, key + QStringLiteral("Beta"),
-                         m_description.betaVersion);
-    m_ports.boxes.Show(
+    QStringList notWritten = m_records->Refused();
+    if (!m_store->WriteNumber(InstallerStore::kVersionNumber, key + QStringLiteral("Version"),
+                              m_description.version))
+        notWritten.append(
+            StoreValueName(InstallerStore::kVersionNumber, key + QStringLiteral("Version")));
+    if (!m_store->WriteNumber(InstallerStore::kBetaVer, key + QStringLiteral("Beta"),
+                              m_description.betaVersion))
+        notWritten.append(StoreValueName(InstallerStore::kBetaVer, key + QStringLiteral("Beta")));
+    QString text =
         QStringLiteral("%1 and all of its components have been successfully installed on your "
                        "machine.\n\nShortcuts have been placed on your Desktop and StartMenu.")
-            .arg(product),
-        QStringLiteral("%1 installed successfully..").arg(product), MsgIcon::Information,
-        MsgButtons::Ok);
+            .arg(product);
+    if (!notWritten.isEmpty())
+        text += QStringLiteral("\n\nThese registry settings were not written:\n") +
+                notWritten.join(QLatin1Char('\n'));
+    if (!m_skipped.isEmpty())
+        text += QStringLiteral("\n\nThese were not copied (folder entries copy plain files "
+                               "only):\n") +
+                m_skipped.join(QLatin1Char('\n'));
+    const bool noted = !notWritten.isEmpty() || !m_skipped.isEmpty();
+    m_ports.boxes.Show(text, QStringLiteral("%1 installed successfully..").arg(product),
+                       noted ? MsgIcon::Warning : MsgIcon::Information, MsgButtons::Ok);
+    return true;
+}
+
+QString InstallEngine::StoreValueName(const QString& section, const QString& entry) {
+    return platform::RegistryRootName(platform::RegistryRoot::CurrentUser) + QLatin1Char('\\') +
+           InstallerStore::SectionKey(section) + QLatin1Char('\\') + entry;
+}
+
+// The mark goes last: while any of these is missing the installation must not read as
+// installed. A value that cannot be written puts back those written before it.
+bool InstallEngine::WriteUninstallRecords(QString* error) {
+    using platform::RegistryRoot;
+    using platform::RegistryValue;
+    struct Record {
+        RegistryRoot root;
+        QString key;
+        RegistryValue value;
+    };
+    const QString& product = m_description.productName;
+    const QString entryKey = QLatin1String(SystemRegistration::kUninstallKey) + product;
+    const Record records[] = {
+        {RegistryRoot::CurrentUser, InstallerStore::SectionKey(InstallerStore::kSysDlls),
+         RegistryValue::Dword(product + QStringLiteral("SystemDlls"),
+                              static_cast<quint32>(m_systemFileCount))},
+        {RegistryRoot::CurrentUser, InstallerStore::SectionKey(InstallerStore::kUninstallPath),
+         RegistryValue::String(product + QStringLiteral("UninstallPath"), m_installFolder)},
+        {RegistryRoot::LocalMachine, entryKey,
+         RegistryValue::String(QStringLiteral("DisplayName"), product)},
+        {RegistryRoot::LocalMachine, entryKey,
+         RegistryValue::String(QStringLiteral("UninstallString"),
+                               Join(m_installFolder, QStringLiteral("Uninstall.exe")))},
+        {RegistryRoot::CurrentUser, InstallerStore::SectionKey(InstallerStore::kInstallations),
+         RegistryValue::String(m_description.InstallationKey(),
+                               QLatin1String(InstallerStore::kInstalled))},
+    };
+    platform::Registry& registry = m_ports.registry;
+    const bool entryExisted = registry.KeyExists(RegistryRoot::LocalMachine, entryKey);
+    QList<std::pair<const Record*, std::optional<RegistryValue>>> written;
+    for (const Record& record : records) {
+        auto before = registry.ReadValue(record.root, record.key, record.value.name);
+        if (registry.WriteValue(record.root, record.key, record.value)) {
+            written.append({&record, std::move(before)});
+            if (record.root == RegistryRoot::LocalMachine)
+                m_ports.loop.Sleep(kEntryPauseMs);
+            continue;
+        }
+        for (auto it = written.crbegin(); it != written.crend(); ++it) {
+            const Record& done = *it->first;
+            if (it->second)
+                static_cast<void>(registry.WriteValue(done.root, done.key, *it->second));
+            else
+                static_cast<void>(registry.DeleteValue(done.root, done.key, done.value.name));
+        }
+        if (!entryExisted)
+            static_cast<void>(registry.DeleteKey(RegistryRoot::LocalMachine, entryKey));
+        *error = QStringLiteral("Failed to write the registry value %1\\%2\\%3, which the "
+                                "uninstaller needs. The installation has been undone.")
+                     .arg(platform::RegistryRootName(record.root), record.key, record.value.name);
+        return false;
+    }
+    return true;
 }
 
 void InstallEngine::RollBack() {
@@ -591,7 +655,6 @@ void InstallEngine::RollBack() {
         return;
     m_ports.progress.Close();
     m_log.Close();
-    m_lines.reset();
     m_ports.loop.Sleep(kLogPauseMs);
     if (auto log = TextLines::Read(Join(m_installFolder, UninstallLogWriter::kFileName))) {
         log->Next();

@@ -2,7 +2,7 @@
 
 #include "setup/core/InstallJournal.h"
 #include "setup/core/PackageDescription.h"
-#include "setup/core/TextLines.h"
+#include "setup/core/PackageEntries.h"
 #include "setup/core/UninstallLogWriter.h"
 
 #include <QString>
@@ -108,12 +108,18 @@ private:
                      QString& logLine);
     bool InstallUninstaller();
     bool InstallFolderEntries();
-    bool CopyFile(const QString& from, const QString& to);
-    bool ReplaceFile(const QString& from, const QString& to);
+    // These two give the message to show in `error`.
+    [[nodiscard]] bool CopyFile(const QString& from, const QString& to, QString* error);
+    [[nodiscard]] bool ReplaceFile(const QString& from, const QString& to, QString* error);
     void SetNormal(const QString& path);
     // Shows why the installation cannot go on and rolls it back.
     void Abandon(const QString& text);
-    void Finish();
+    // The records, the settings and the final message; false when the installation was rolled
+    // back because the uninstaller's records cannot be written.
+    bool Finish();
+    [[nodiscard]] bool WriteUninstallRecords(QString* error);
+    // "HKEY_CURRENT_USER\...\Section\Entry", to name an installer store value in a message.
+    static QString StoreValueName(const QString& section, const QString& entry);
 
     Ports m_ports;
     InstallFolders m_folders;
@@ -130,17 +136,15 @@ private:
 
     // One installation.
     QString m_installFolder;
-    std::optional<TextLines> m_lines;
+    PackageEntries m_entries;
     UninstallLogWriter m_log;
     InstallJournal m_journal;
     std::unique_ptr<Shortcuts> m_shortcuts;
     QStringList m_systemFiles;
     QStringList m_batchFiles;
     int m_systemFileCount = 0;
-    int m_unitCount = 0;
-    int m_folderCount = 0;
-    bool m_folderEntriesPresent = false;
-    int m_bound = 0;
+    // What folder entries did not copy, with why.
+    QStringList m_skipped;
     bool m_registrySettingsPending = false;
     bool m_aborted = false;
 };

@@ -30,13 +30,40 @@ bool Move(const QString& from, const QString& to) {
     return !error && fs::remove(PathOf(from), error);
 }
 
+bool Fail(QString* error, const QString& text) {
+    *error = text;
+    return false;
+}
+
 } // namespace
 
 void InstallJournal::Begin(const QString& installFolder) {
     m_installFolder = installFolder;
 }
 
-bool InstallJournal::MakeFolder(const QString& folder) {
+QString InstallJournal::LinkOnTheWay(const QString& path) const {
+    if (m_installFolder.isEmpty() || !path.startsWith(m_installFolder + QLatin1Char('/')))
+        return QString();
+    QString walked = m_installFolder;
+    for (const QString& part : path.mid(m_installFolder.size() + 1).split(QLatin1Char('/'))) {
+        walked += QLatin1Char('/') + part;
+        if (QFileInfo(walked).isSymLink())
+            return walked;
+    }
+    return QString();
+}
+
+bool InstallJournal::RefuseLink(const QString& path, QString* error) const {
+    const QString link = LinkOnTheWay(path);
+    if (link.isEmpty())
+        return false;
+    *error = QStringLiteral("Setup does not write through the symbolic link %1").arg(link);
+    return true;
+}
+
+bool InstallJournal::MakeFolder(const QString& folder, QString* error) {
+    if (RefuseLink(folder, error))
+        return false;
     QStringList missing;
     QString level = QDir::cleanPath(folder);
     while (!QFileInfo(level).exists() && !level.isEmpty() && level != QLatin1String("/")) {
@@ -45,24 +72,25 @@ bool InstallJournal::MakeFolder(const QString& folder) {
     }
     for (const QString& path : missing) {
         if (!QDir().mkdir(path))
-            return false;
+            return Fail(error, QStringLiteral("Failed to create directory"));
         m_createdFolders.append(path);
     }
-    return QFileInfo(folder).isDir();
+    return QFileInfo(folder).isDir() || Fail(error, QStringLiteral("Failed to create directory"));
 }
 
-bool InstallJournal::Prepare(const QString& path) {
+bool InstallJournal::Prepare(const QString& path, QString* error) {
     const QFileInfo info(path);
-    if (info.isDir() && !info.isSymLink())
+    // The folders above are checked for links; a link at `path` itself is moved aside.
+    if (RefuseLink(info.path(), error))
         return false;
-    if (!MakeFolder(info.path()))
-        return false;
+    if ((info.isDir() && !info.isSymLink()) || !MakeFolder(info.path(), error))
+        return Fail(error, QStringLiteral("Failed to install %1").arg(path));
     if (m_placed.contains(path)) {
         // Ours already: written over again.
         QFile::remove(path);
         return true;
     }
-    if (Exists(path) && !KeepCopy(path))
+    if (Exists(path) && !KeepCopy(path, error))
         return false;
     m_placed.append(path);
     return true;
@@ -72,16 +100,16 @@ void InstallJournal::Forget(const QString& path) {
     m_placed.removeAll(path);
 }
 
-bool InstallJournal::KeepCopy(const QString& path) {
+bool InstallJournal::KeepCopy(const QString& path, QString* error) {
     if (m_keptFolder.isEmpty()) {
         const QString folder = m_installFolder + QStringLiteral("/.setup-kept");
-        if (!MakeFolder(folder))
+        if (!MakeFolder(folder, error))
             return false;
         m_keptFolder = folder;
     }
     const QString kept = m_keptFolder + QLatin1Char('/') + QString::number(m_kept.size());
     if (!Move(path, kept))
-        return false;
+        return Fail(error, QStringLiteral("Failed to install %1").arg(path));
     m_kept.append({path, kept});
     return true;
 }

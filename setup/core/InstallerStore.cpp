@@ -2,13 +2,9 @@
 
 #include "platform/Registry.h"
 
-namespace {
-
-QString SectionKey(const QString& section) {
-    return QLatin1String(InstallerStore::kKey) + QLatin1Char('\\') + section;
+QString InstallerStore::SectionKey(const QString& section) {
+    return QLatin1String(kKey) + QLatin1Char('\\') + section;
 }
-
-} // namespace
 
 QString InstallerStore::ReadText(const QString& section, const QString& entry,
                                  const QString& fallback) const {

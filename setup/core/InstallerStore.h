@@ -24,6 +24,9 @@ public:
 
     explicit InstallerStore(platform::Registry& registry) : m_registry(registry) {}
 
+    // The registry key of a section.
+    static QString SectionKey(const QString& section);
+
     QString ReadText(const QString& section, const QString& entry,
                      const QString& fallback = QString()) const;
     bool WriteText(const QString& section, const QString& entry, const QString& text);

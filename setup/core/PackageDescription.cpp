@@ -4,8 +4,10 @@
 
 #include <QDir>
 
-std::optional<PackageDescription> ReadPackageDescription(const QString& packageFolder) {
-    auto lines = TextLines::Read(packageFolder + QLatin1Char('/') + PackageDescription::kFileName);
+std::optional<PackageDescription> ReadPackageDescription(const QString& packageFolder,
+                                                         QString* error) {
+    auto lines =
+        TextLines::Read(packageFolder + QLatin1Char('/') + PackageDescription::kFileName, error);
     if (!lines)
         return std::nullopt;
     PackageDescription description;
@@ -15,11 +17,6 @@ std::optional<PackageDescription> ReadPackageDescription(const QString& packageF
     description.betaVersion = first.Number().value_or(0);
     description.installTag = lines->Next();
     return description;
-}
-
-bool IsUsableProductName(const QString& name) {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/'));
 }
 
 int EntryUnits(const QString& name) {

@@ -16,11 +16,10 @@ struct PackageDescription {
     QString InstallationKey() const { return productName + installTag; }
 };
 
-// Reads setup.cfg in the package folder; nothing when it cannot be opened.
-std::optional<PackageDescription> ReadPackageDescription(const QString& packageFolder);
-
-// A product name that can name a folder: one path component, not "." or "..".
-bool IsUsableProductName(const QString& name);
+// Reads setup.cfg in the package folder; nothing when it cannot be read (`error` then names
+// it when it is too large).
+std::optional<PackageDescription> ReadPackageDescription(const QString& packageFolder,
+                                                         QString* error = nullptr);
 
 // The progress units of a file entry: 0 for setreg.chg, 2 for readme.txt (the file and its
 // menu shortcut), 3 for programs and ".htm" pages (the file and two shortcuts), else 1.

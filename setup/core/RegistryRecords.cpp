@@ -2,9 +2,9 @@
 
 #include "platform/MessageLoop.h"
 #include "platform/Registry.h"
-#include "setup/core/TextLines.h"
 
 #include <QFile>
+#include <limits>
 
 namespace {
 
@@ -46,31 +46,55 @@ std::optional<RegistryRecord> RegistryRecord::Parse(const QString& text) {
 
 bool RegistryRecords::ApplyRegistryRecord(const QString& text) {
     const auto record = RegistryRecord::Parse(text);
-    if (!record || !m_registry.CreateKey(record->root, record->subKey))
-        return false;
+    if (!record)
+        return Refuse(text, QStringLiteral("not a registry record"));
+    if (!m_registry.CreateKey(record->root, record->subKey))
+        return Refuse(text, QStringLiteral("the key cannot be written"));
     bool written = false;
     if (record->kind == RegistryRecord::kString) {
         written =
             m_registry.WriteString(record->root, record->subKey, record->valueName, record->data);
     } else if (record->kind == RegistryRecord::kNumber) {
-        // Taken as the 32-bit two's complement a negative number has there.
-        const quint32 number = static_cast<quint32>(LineScanner(record->data).Number().value_or(0));
-        written = m_registry.WriteDword(record->root, record->subKey, record->valueName, number);
+        // A negative number is taken as the 32-bit two's complement it has there.
+        const qint64 number = LineScanner(record->data).WideNumber().value_or(0);
+        if (number < std::numeric_limits<qint32>::min() ||
+            number > std::numeric_limits<quint32>::max())
+            return Refuse(text, QStringLiteral("the number does not fit in 32 bits"));
+        written = m_registry.WriteDword(record->root, record->subKey, record->valueName,
+                                        static_cast<quint32>(number));
     } else {
         return true;
     }
-    if (written)
-        m_loop.Sleep(kWritePauseMs);
-    return written;
+    if (!written)
+        return Refuse(text, QStringLiteral("the value cannot be written"));
+    m_loop.Sleep(kWritePauseMs);
+    return true;
+}
+
+bool RegistryRecords::Refuse(const QString& text, const QString& reason) {
+    m_refused.append(QStringLiteral("%1 (%2)").arg(text, reason));
+    return false;
+}
+
+std::optional<TextLines> RegistryRecords::ReadFile(const QString& path) {
+    QString error;
+    auto lines = TextLines::Read(path, &error);
+    if (!error.isEmpty())
+        m_refused.append(error);
+    return lines;
 }
 
 bool RegistryRecords::ApplyRegistrySettingsFile(const QString& installFolder) {
     const QString path = installFolder + QLatin1Char('/') + kSettingsFile;
-    auto lines = TextLines::Read(path);
+    auto lines = ReadFile(path);
     if (!lines)
         return false;
-    while (!lines->AtEnd())
-        ApplyRegistryRecord(lines->Next());
+    while (!lines->AtEnd()) {
+        // A blank line is no record.
+        const QString line = lines->Next();
+        if (!line.trimmed().isEmpty())
+            ApplyRegistryRecord(line);
+    }
     m_loop.Sleep(kFilePauseMs);
     QFile::remove(path);
     return true;
@@ -78,7 +102,7 @@ bool RegistryRecords::ApplyRegistrySettingsFile(const QString& installFolder) {
 
 void RegistryRecords::ApplySkinSettings(const QString& packageFolder,
                                         const QString& installFolder) {
-    auto lines = TextLines::Read(packageFolder + QLatin1Char('/') + kSkinFile);
+    auto lines = ReadFile(packageFolder + QLatin1Char('/') + kSkinFile);
     if (!lines)
         return;
     LineScanner first(lines->Next());
@@ -114,7 +138,7 @@ void RegistryRecords::ApplySkinSettings(const QString& packageFolder,
 
 void RegistryRecords::ApplyFolderSettings(const QString& packageFolder,
                                           const QString& installFolder) {
-    auto lines = TextLines::Read(packageFolder + QLatin1Char('/') + kFolderFile);
+    auto lines = ReadFile(packageFolder + QLatin1Char('/') + kFolderFile);
     if (!lines)
         return;
     const int count = LineScanner(lines->Next()).Number().value_or(0);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/RegistryHive.h"
+#include "setup/core/TextLines.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace platform {
@@ -26,7 +28,7 @@ struct RegistryRecord {
 };
 
 // Applies registry records from the package's settings files, pausing 20 ms after each
-// successful write.
+// successful write. What could not be applied is kept, with why, for the final message.
 class RegistryRecords {
 public:
     static constexpr const char* kSettingsFile = "setreg.chg";
@@ -37,7 +39,8 @@ public:
         : m_registry(registry), m_loop(loop) {}
 
     // Creates the key; a string or number record also sets its value. Any other Kind creates
-    // the key and sets nothing.
+    // the key and sets nothing. A number is stored as the 32-bit value it names (-1 as
+    // 0xFFFFFFFF); one outside -2^31 .. 2^32-1 is refused.
     bool ApplyRegistryRecord(const QString& text);
     // Applies every line of setreg.chg in the installation folder, then deletes the file.
     bool ApplyRegistrySettingsFile(const QString& installFolder);
@@ -46,7 +49,15 @@ public:
     void ApplySkinSettings(const QString& packageFolder, const QString& installFolder);
     void ApplyFolderSettings(const QString& packageFolder, const QString& installFolder);
 
+    // The records (and files) that could not be applied, each with the reason.
+    const QStringList& Refused() const { return m_refused; }
+
 private:
+    // The file's lines; nothing when it is missing, or too large (which is kept).
+    std::optional<TextLines> ReadFile(const QString& path);
+    bool Refuse(const QString& text, const QString& reason);
+
     platform::Registry& m_registry;
     platform::MessageLoop& m_loop;
+    QStringList m_refused;
 };

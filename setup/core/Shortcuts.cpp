@@ -31,28 +31,22 @@ bool Shortcuts::CreateDesktopShortcut(const QString& name, const QString& folder
 
 bool Shortcuts::CreateProgramsShortcut(const QString& name, const QString& folder,
                                        const QString& target) {
-    EnsureProgramGroup();
     return CreateShortcut(target, ProgramGroup() + QLatin1Char('/') + LinkName(name), name, folder,
                           false);
 }
 
 bool Shortcuts::CreateFolderShortcut(const QString& name, const QString& folder,
                                      const QString& target) {
-    EnsureProgramGroup();
     return CreateShortcut(target, ProgramGroup() + QLatin1Char('/') + name + kLinkSuffix, name,
                           folder, true);
-}
-
-// Made through the journal, which remembers that this installation created it.
-void Shortcuts::EnsureProgramGroup() {
-    m_journal.MakeFolder(ProgramGroup());
 }
 
 bool Shortcuts::CreateShortcut(const QString& target, const QString& link, const QString& name,
                                const QString& folder, bool isFolder) {
     m_lastShortcut = link;
-    // No place for the shortcut is what a link that cannot be made is here.
-    if (!m_journal.Prepare(link)) {
+    // No place for the shortcut is what a link that cannot be made is here. The journal makes
+    // the program group when it is missing, and remembers that this installation made it.
+    if (QString error; !m_journal.Prepare(link, &error)) {
         m_boxes.Show(QStringLiteral("Unable to create the shortcut.\nThe Installer package is "
                                     "corrupt.\nContact your system administrator.\n"),
                      QStringLiteral("Install Error !!!"), platform::MsgIcon::Error,

@@ -36,7 +36,6 @@ public:
 private:
     bool CreateShortcut(const QString& target, const QString& link, const QString& name,
                         const QString& folder, bool isFolder);
-    void EnsureProgramGroup();
 
     platform::MessageBoxes& m_boxes;
     InstallJournal& m_journal;

@@ -1,6 +1,7 @@
 #include "setup/core/TextLines.h"
 
 #include <QFile>
+#include <algorithm>
 #include <limits>
 
 TextLines::TextLines(const QByteArray& text) {
@@ -16,11 +17,18 @@ TextLines::TextLines(const QByteArray& text) {
     }
 }
 
-std::optional<TextLines> TextLines::Read(const QString& path) {
+std::optional<TextLines> TextLines::Read(const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return TextLines(file.readAll());
+    // Read one byte past the bound: the size a FIFO or a growing file reports is no bound.
+    const QByteArray text = file.read(kMaxBytes + 1);
+    if (text.size() > kMaxBytes) {
+        if (error)
+            *error = QStringLiteral("The file %1 is larger than 1 MiB.").arg(path);
+        return std::nullopt;
+    }
+    return TextLines(text);
 }
 
 QString TextLines::Next() {
@@ -49,6 +57,14 @@ std::optional<QString> LineScanner::Token() {
 }
 
 std::optional<int> LineScanner::Number() {
+    const auto value = WideNumber();
+    if (!value)
+        return std::nullopt;
+    return static_cast<int>(std::clamp<qint64>(*value, std::numeric_limits<int>::min(),
+                                               std::numeric_limits<int>::max()));
+}
+
+std::optional<qint64> LineScanner::WideNumber() {
     if (!SkipBlanks()) {
         m_failed = true;
         return std::nullopt;
@@ -58,11 +74,13 @@ std::optional<int> LineScanner::Number() {
     if (m_line[pos] == QLatin1Char('-') || m_line[pos] == QLatin1Char('+'))
         negative = m_line[pos++] == QLatin1Char('-');
     const qsizetype digitsStart = pos;
-    qint64 value = 0;
-    constexpr qint64 kLimit = qint64(std::numeric_limits<int>::max()) + 1;
+    // Saturated one above the largest value, so that its negative is the smallest.
+    constexpr quint64 kLimit = quint64(std::numeric_limits<qint64>::max()) + 1;
+    quint64 value = 0;
     while (pos < m_line.size() && m_line[pos] >= QLatin1Char('0') &&
            m_line[pos] <= QLatin1Char('9')) {
-        value = std::min(kLimit, value * 10 + (m_line[pos].unicode() - '0'));
+        const quint64 digit = m_line[pos].unicode() - '0';
+        value = value > (kLimit - digit) / 10 ? kLimit : value * 10 + digit;
         ++pos;
     }
     if (pos == digitsStart) {
@@ -71,6 +89,6 @@ std::optional<int> LineScanner::Number() {
     }
     m_pos = pos;
     if (negative)
-        return static_cast<int>(-value);
-    return static_cast<int>(std::min(value, kLimit - 1));
+        return static_cast<qint64>(0 - value);
+    return static_cast<qint64>(std::min(value, kLimit - 1));
 }

@@ -8,9 +8,13 @@
 // a carriage return before it is not part of the line. Lines past the end read as empty.
 class TextLines {
 public:
+    // The longest file read: these files are a few lines each, and a huge one is no package's.
+    static constexpr qint64 kMaxBytes = 1024 * 1024;
+
     explicit TextLines(const QByteArray& text);
-    // Nothing when the file cannot be opened.
-    static std::optional<TextLines> Read(const QString& path);
+    // Nothing when the file cannot be opened, or is longer than kMaxBytes: `error` then says
+    // so, naming the file.
+    static std::optional<TextLines> Read(const QString& path, QString* error = nullptr);
 
     QString Next();
     QString Peek() const;
@@ -24,13 +28,15 @@ private:
 
 // The fields of one line, taken in turn as the C scanning conversions take them: each skips
 // leading blanks; Token is "%s", Number is "%d" (a sign and decimal digits, saturated at the
-// bounds of int). After a conversion fails every later one fails too.
+// bounds of int), WideNumber the same saturated at the bounds of qint64. After a conversion
+// fails every later one fails too.
 class LineScanner {
 public:
     explicit LineScanner(const QString& line) : m_line(line) {}
 
     std::optional<QString> Token();
     std::optional<int> Number();
+    std::optional<qint64> WideNumber();
 
 private:
     bool SkipBlanks();

@@ -1,6 +1,7 @@
 // The installer's text files: setup.cfg, registry record lines, and any text read line by
 // line with its "%s" and "%d" fields.
 #include "setup/core/PackageDescription.h"
+#include "setup/core/PackageEntries.h"
 #include "setup/core/RegistryRecords.h"
 #include "setup/core/TextLines.h"
 
@@ -18,8 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
         file.write(text);
     }
+    QString error;
     if (const auto description = ReadPackageDescription(folder))
-        IsUsableProductName(description->productName);
+        CheckProductName(description->productName, &error);
+    if (const auto entries = ReadPackageEntries(folder, &error))
+        CheckPackageEntries(folder, *entries, &error);
     TextLines lines(text);
     for (int i = 0; i < 10000 && !lines.AtEnd(); ++i) {
         const QString line = lines.Next();
@@ -28,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         LineScanner scanner(line);
         scanner.Token();
         scanner.Number();
+        scanner.WideNumber();
     }
     return 0;
 }

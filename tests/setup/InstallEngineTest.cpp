@@ -148,6 +148,89 @@ TEST_F(InstallEngineTest, StartUpRefusesAMissingDescriptionOrASecondRun) {
     EXPECT_FALSE(second.StartUp(false));
     EXPECT_EQ(BoxTexts(), QStringList{"Installation of App is already running..."});
     EXPECT_EQ(m_boxes.Shown()[0].caption, "Installing App");
+
+    // A long name that is a valid folder name is no second run, and its second run is one.
+    RestartSetup();
+    const QString longName(250, QLatin1Char('L'));
+    MakePackage(longName.toUtf8() + " 1\nX\n0 0\n", {});
+    EXPECT_TRUE(Engine().StartUp(false)) << BoxTexts().join("\n").toStdString();
+    InstallEngine third({m_loop, m_boxes, m_registry, m_shell, m_host, m_progress}, m_folders);
+    EXPECT_FALSE(third.StartUp(false));
+    EXPECT_EQ(BoxTexts(), QStringList{"Installation of " + longName + " is already running..."});
+
+    RestartSetup();
+    MakePackage("Foo\\Bar 1\nX\n0 0\n", {});
+    EXPECT_FALSE(Engine().StartUp(false));
+    EXPECT_EQ(BoxTexts(), QStringList{"The product name \"Foo\\Bar\" cannot name an installation: "
+                                      "it must be one folder name without '\\' or control "
+                                      "characters."});
+}
+
+// Without the records the uninstaller needs the installation could never be removed: it is
+// rolled back, naming the first that could not be written, and what was there before stays.
+TEST_F(InstallEngineTest, RecordsTheUninstallerNeedsAreWrittenOrTheInstallationUndone) {
+    MakePackage("P 1\nT\n1\na.txt\n", {"a.txt"});
+    InstallerStore store(m_registry);
+    store.WriteNumber("SysDlls", "PSystemDlls", 7);
+    store.WriteText("UninstallPath", "PUninstallPath", "/srv/P");
+    // A folder where the machine's hive should be: it can be neither read nor written.
+    QDir().mkpath(RegistryFile("HKEY_LOCAL_MACHINE.reg"));
+    const auto before = Machine();
+    EXPECT_EQ(StartAndInstall(), Outcome::Failed);
+    EXPECT_EQ(BoxTexts().value(0),
+              QString("Failed to write the registry value HKEY_LOCAL_MACHINE\\"
+                      "Software\\Microsoft\\Windows\\CurrentVersion\\"
+                      "Uninstall\\P\\DisplayName, which the uninstaller needs. "
+                      "The installation has been undone."));
+    EXPECT_EQ(Machine(), before);
+    EXPECT_EQ(store.ReadNumber("SysDlls", "PSystemDlls", -1), 7);
+    EXPECT_EQ(store.ReadText("UninstallPath", "PUninstallPath"), "/srv/P");
+    EXPECT_EQ(Status("PT"), "");
+
+    // No registry folder at all: a file in its place.
+    RestartSetup();
+    const QString folder = QFileInfo(RegistryFile("x")).path();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    WriteFileBytes(folder, "not a folder");
+    EXPECT_EQ(StartAndInstall(), Outcome::Failed);
+    EXPECT_EQ(BoxTexts().value(0),
+              QString("Failed to write the registry value HKEY_CURRENT_USER\\"
+                      "Software\\Brisk_Installer\\Setup\\SysDlls\\"
+                      "PSystemDlls, which the uninstaller needs. The installation "
+                      "has been undone."));
+    EXPECT_FALSE(BoxTexts().join("").contains("successfully"));
+    EXPECT_EQ(Machine(), before);
+    QFile::remove(folder);
+    QDir().mkpath(folder);
+}
+
+// What the installation could not do without giving up is said in its final message.
+TEST_F(InstallEngineTest, TheFinalMessageNamesSettingsNotWrittenAndFilesNotCopied) {
+    MakePackage("P 1\nT\n0 1\nsetreg.chg\nSkins\n", {"Skins/a.bmp", "Skins/sub/b.bmp"});
+    ASSERT_TRUE(QFile::link("a.bmp", Package("Skins/link.bmp")));
+    WriteFileBytes(Package("setreg.chg"), "1 2 Software\\P Top 4294967295\r\n"
+                                          "1 2 Software\\P Over 4294967296\r\n"
+                                          "\r\n"
+                                          "0 7 Software\\P Root x\r\n"
+                                          "0 0 .p Name x\r\n");
+    QDir().mkpath(RegistryFile("HKEY_CLASSES_ROOT.reg"));
+    ASSERT_EQ(StartAndInstall(), Outcome::Installed) << BoxTexts().join("\n").toStdString();
+    EXPECT_EQ(m_registry.ReadDword(platform::RegistryRoot::CurrentUser, "Software\\P", "Top"),
+              0xffffffffu);
+    EXPECT_EQ(m_boxes.Shown().last().caption, "P installed successfully..");
+    EXPECT_EQ(m_boxes.Shown().last().text,
+              "P and all of its components have been successfully installed on your machine.\n\n"
+              "Shortcuts have been placed on your Desktop and StartMenu.\n\n"
+              "These registry settings were not written:\n"
+              "1 2 Software\\P Over 4294967296 (the number does not fit in 32 bits)\n"
+              "0 7 Software\\P Root x (not a registry record)\n"
+              "0 0 .p Name x (the key cannot be written)\n\n"
+              "These were not copied (folder entries copy plain files only):\n"
+              "Skins/link.bmp (a symbolic link)\n"
+              "Skins/sub (a folder)");
+    EXPECT_EQ(LogLines(m_folders.programFiles + "/P").mid(4, 3),
+              QStringList({m_folders.programFiles + "/P/Skins", "1",
+                           m_folders.programFiles + "/P/Skins/a.bmp"}));
 }
 
 struct QuestionCase {

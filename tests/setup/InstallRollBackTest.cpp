@@ -81,18 +81,6 @@ TEST_F(InstallRollBackTest, BadPackagesAreRefusedAndRolledBack) {
          "Prod 1\nT\n1 1\na.txt\nb.txt\n",
          {"a.txt", "b.txt"},
          "The package file b.txt is missing."},
-        {"entry above the folder",
-         "Prod 1\nT\n2\na.txt\n../../x.txt\n",
-         {"a.txt"},
-         "The package file ../../x.txt lies outside the installation folder."},
-        {"absolute entry",
-         "Prod 1\nT\n1\n/etc/hostname\n",
-         {},
-         "The package file /etc/hostname lies outside the installation folder."},
-        {"folder above the installation",
-         "Prod 1\nT\n1 1\na.txt\n..\n",
-         {"a.txt"},
-         "The package file .. lies outside the installation folder."},
         {"no uninstaller",
          "Prod 1\nT\n1\na.txt\n",
          {"a.txt"},
@@ -118,6 +106,112 @@ TEST_F(InstallRollBackTest, BadPackagesAreRefusedAndRolledBack) {
         EXPECT_EQ(Machine(), before);
         EXPECT_EQ(BoxTexts().value(0), QString(c.message).replace("%1", Folder()));
         EXPECT_EQ(m_boxes.Shown().value(0).caption, "Install Error !!!");
+        EXPECT_EQ(Status("ProdT"), "");
+        QDir(Folder()).removeRecursively();
+    }
+}
+
+// Names the uninstaller would refuse are refused before anything is written: no folder, no
+// file, and no earlier installation removed.
+TEST_F(InstallRollBackTest, NamesTheUninstallerWouldRefuseAreRefusedFirst) {
+    const BadPackageCase cases[] = {
+        {"entry above the folder",
+         "Prod 1\nT\n2\na.txt\n../../x.txt\n",
+         {"a.txt"},
+         "The package file ../../x.txt lies outside the installation folder."},
+        {"absolute entry",
+         "Prod 1\nT\n1\n/etc/hostname\n",
+         {},
+         "The package file /etc/hostname lies outside the installation folder."},
+        {"folder above the installation",
+         "Prod 1\nT\n1 1\na.txt\n..\n",
+         {"a.txt"},
+         "The package file .. lies outside the installation folder."},
+        {"empty part",
+         "Prod 1\nT\n1\nsub//a.txt\n",
+         {"sub/a.txt"},
+         "The package name sub//a.txt holds an empty or \".\" part."},
+        {"dot folder",
+         "Prod 1\nT\n0 1\n.\n",
+         {},
+         "The package name . holds an empty or \".\" part."},
+        {"the log",
+         "Prod 1\nT\n1\nUninstall.LOG\n",
+         {"Uninstall.LOG"},
+         "The package name Uninstall.LOG would replace the installer's own uninstall.log."},
+        {"the packed uninstaller",
+         "Prod 1\nT\n1\nuninstall.ex_\n",
+         {"uninstall.ex_"},
+         "The package name uninstall.ex_ would replace the installer's own Uninstall.exe."},
+        {"the kept files",
+         "Prod 1\nT\n1\n.setup-kept/0\n",
+         {".setup-kept/0"},
+         "The package name .setup-kept/0 would replace the installer's own .setup-kept."},
+        {"a folder named as the uninstaller",
+         "Prod 1\nT\n0 1\nUninstall.exe\n",
+         {"Uninstall.exe/x"},
+         "The package name Uninstall.exe would replace the installer's own Uninstall.exe."},
+        {"a control character",
+         "Prod 1\nT\n1\na\tb.txt\n",
+         {"a\tb.txt"},
+         "The package name a\\x09b.txt holds a control character."},
+        {"a line feed in a folder's file",
+         "Prod 1\nT\n0 1\nSkins\n",
+         {"Skins/a\nb.bmp"},
+         "The package file Skins/a\\x0ab.bmp holds a control character."},
+    };
+    // An earlier installation whose uninstaller would be started by an upgrade.
+    QDir().mkpath(m_machine.File("old"));
+    WriteFileBytes(m_machine.File("old/Uninstall.exe"), "old uninstaller");
+    WriteFileBytes(m_machine.File("old/uninstall.log"), "old log");
+    for (const BadPackageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartSetup();
+        QDir(m_folders.package).removeRecursively();
+        QDir().mkpath(m_folders.package);
+        MakePackage(c.description, c.files);
+        InstallerStore store(m_registry);
+        store.WriteText("Installations", "ProdT", "Installed");
+        store.WriteText("UninstallPath", "ProdUninstallPath", m_machine.File("old"));
+        const auto before = Machine();
+        ASSERT_TRUE(Engine().StartUp(false));
+        EXPECT_EQ(Engine().Install(), Outcome::Abandoned);
+        EXPECT_EQ(BoxTexts().mid(1), QStringList{c.message});
+        EXPECT_EQ(Machine(), before);
+        EXPECT_TRUE(m_shell.Starts().isEmpty());
+    }
+}
+
+// A symbolic link planted below the installation folder is never written through: the
+// installation is refused, naming it, and rolled back.
+TEST_F(InstallRollBackTest, LinksBelowTheInstallationFolderAreNotWrittenThrough) {
+    struct LinkCase {
+        const char* name;
+        QByteArray description;
+        QStringList files;
+        QString link;
+    };
+    const LinkCase cases[] = {
+        {"a folder entry", "Prod 1\nT\n1 1\na.txt\nSkins\n", {"a.txt", "Skins/s.bmp"}, "Skins"},
+        {"a folder on a file's way", "Prod 1\nT\n1\ndocs/a.txt\n", {"docs/a.txt"}, "docs"},
+        {"the kept files", "Prod 1\nT\n2\nreadme.txt\n", {"readme.txt"}, ".setup-kept"},
+    };
+    const QString elsewhere = m_machine.File("elsewhere");
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartSetup();
+        QDir(m_folders.package).removeRecursively();
+        QDir().mkpath(m_folders.package);
+        MakePackage(c.description, c.files);
+        MakeUsersFiles();
+        QDir().mkpath(elsewhere);
+        ASSERT_TRUE(QFile::link(elsewhere, Folder() + "/" + c.link));
+        const auto before = Machine();
+        EXPECT_EQ(StartAndInstall(), Outcome::Failed);
+        EXPECT_EQ(BoxTexts().value(0),
+                  "Setup does not write through the symbolic link " + Folder() + "/" + c.link);
+        EXPECT_EQ(Machine(), before);
+        EXPECT_TRUE(QDir(elsewhere).isEmpty());
         EXPECT_EQ(Status("ProdT"), "");
         QDir(Folder()).removeRecursively();
     }

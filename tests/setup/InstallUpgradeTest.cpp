@@ -135,6 +135,35 @@ TEST_F(InstallUpgradeTest, NoUninstallerMeansInstallingOverTheEarlierOne) {
     EXPECT_EQ(InstallerStore(m_registry).ReadNumber("VersionNumber", "AppProVersion", -1), 5);
 }
 
+// An uninstaller that cannot be started would never mark anything: the user is asked at once.
+// The first answer, which the silent mode gives, keeps the earlier installation.
+TEST_F(InstallUpgradeTest, AnUninstallerThatCannotStartIsToldAtOnce) {
+    for (const MsgAnswer answer : {MsgAnswer::Yes, MsgAnswer::No}) {
+        InstallVersion(4, {"a.txt"});
+        WriteFileBytes(Folder() + "/a.txt", "version 4");
+        RestartSetup();
+        m_shell.FailStarts();
+        m_boxes.Answer(MsgAnswer::Yes);
+        m_boxes.Answer(answer);
+        ASSERT_TRUE(Engine().StartUp(false));
+        const qint64 start = m_loop.Now();
+        EXPECT_EQ(Engine().Install(),
+                  answer == MsgAnswer::Yes ? Outcome::Abandoned : Outcome::Installed);
+        EXPECT_LT(m_loop.Now() - start, InstallEngine::kPollMs);
+        ASSERT_GE(m_boxes.Shown().size(), 2);
+        EXPECT_EQ(m_boxes.Shown()[1].text,
+                  "The uninstaller of the earlier installation of App cannot be started:\n" +
+                      Folder() +
+                      "/Uninstall.exe\n\nDo you want to end the installation and keep "
+                      "the earlier one ?\n\nNo installs over it without removing it.");
+        EXPECT_EQ(m_boxes.Shown()[1].buttons, platform::MsgButtons::YesNo);
+        EXPECT_EQ(ReadFileBytes(Folder() + "/a.txt"),
+                  answer == MsgAnswer::Yes ? "version 4" : "content of a.txt");
+        EXPECT_EQ(Status("AppPro"), "Installed");
+        m_shell = RecordingShell();
+    }
+}
+
 TEST_F(InstallUpgradeTest, AnUninstallerThatNeverEndsIsGivenTenMinutes) {
     for (const MsgAnswer answer : {MsgAnswer::No, MsgAnswer::Yes}) {
         InstallVersion(4, {"a.txt"});

@@ -1,6 +1,7 @@
 // The package files as plain logic: setup.cfg's description, the unit rule, the line scanner,
 // the folder rules and the shortcut name rule.
 #include "setup/core/PackageDescription.h"
+#include "setup/core/PackageEntries.h"
 #include "setup/core/Shortcuts.h"
 #include "setup/core/TextLines.h"
 #include "tests/support/FileBytes.h"
@@ -8,6 +9,7 @@
 #include "tests/support/SandboxDir.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -45,10 +47,40 @@ TEST(PackageDescription, MissingFileReadsNothing) {
     EXPECT_FALSE(ReadPackageDescription(package.Path()));
 }
 
-TEST(PackageDescription, ProductNameMustNameOneFolder) {
-    for (const char* bad : {"", ".", "..", "a/b"})
-        EXPECT_FALSE(IsUsableProductName(QString::fromUtf8(bad))) << bad;
-    EXPECT_TRUE(IsUsableProductName("OrvanImager"));
+TEST(PackageDescription, ProductNameMustNameOneFolderAndOneKey) {
+    const std::pair<const char*, const char*> bad[] = {{"", ""},
+                                                       {".", "."},
+                                                       {"..", ".."},
+                                                       {"a/b", "a/b"},
+                                                       {"Foo\\Bar", "Foo\\Bar"},
+                                                       {"Tab\tbed", "Tab\\x09bed"},
+                                                       {"Bell\x7f", "Bell\\x7f"}};
+    for (const auto& [name, shown] : bad) {
+        QString error;
+        EXPECT_FALSE(CheckProductName(QString::fromUtf8(name), &error)) << name;
+        EXPECT_EQ(error, QString("The product name \"%1\" cannot name an installation: it must be "
+                                 "one folder name without '\\' or control characters.")
+                             .arg(shown));
+    }
+    QString error;
+    EXPECT_TRUE(CheckProductName("OrvanImager", &error));
+    EXPECT_TRUE(CheckProductName(QString(250, 'L'), &error));
+    EXPECT_TRUE(CheckProductName("Rivuzé Pro", &error));
+}
+
+TEST(PackageDescription, AFileAboveTheBoundIsNotRead) {
+    SandboxDir package;
+    WriteFileBytes(package.File("setup.cfg"), "App 1\nT\n" + QByteArray(1024 * 1024, 'x'));
+    QString error;
+    EXPECT_FALSE(ReadPackageDescription(package.Path(), &error));
+    EXPECT_EQ(error, "The file " + package.File("setup.cfg") + " is larger than 1 MiB.");
+
+    WriteFileBytes(package.File("setup.cfg"), "App 1\n" + QByteArray(1024 * 1024 - 6, 'x'));
+    error.clear();
+    const auto description = ReadPackageDescription(package.Path(), &error);
+    ASSERT_TRUE(description) << "exactly 1 MiB is read";
+    EXPECT_EQ(description->productName, "App");
+    EXPECT_EQ(error, "");
 }
 
 TEST(EntryUnits, FollowTheNameRules) {
@@ -78,6 +110,12 @@ TEST(LineScanner, TakesFieldsAsTheScanningConversions) {
     EXPECT_EQ(LineScanner("-99999999999").Number(), -2147483647 - 1);
     EXPECT_EQ(LineScanner("+5").Number(), 5);
     EXPECT_EQ(LineScanner("-").Number(), std::nullopt);
+    EXPECT_EQ(LineScanner("4294967295").WideNumber(), 4294967295);
+    EXPECT_EQ(LineScanner("-4294967296").WideNumber(), -4294967296);
+    EXPECT_EQ(LineScanner("99999999999999999999999").WideNumber(),
+              std::numeric_limits<qint64>::max());
+    EXPECT_EQ(LineScanner("-99999999999999999999999").WideNumber(),
+              std::numeric_limits<qint64>::min());
 }
 
 TEST(TextLines, StripLineEndsAndReadEmptyPastTheEnd) {

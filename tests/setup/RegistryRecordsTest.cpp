@@ -54,6 +54,17 @@ TEST_F(RegistryRecordsTest, RecordsSetValuesAndPauseAfterEachWrite) {
          std::nullopt},
         {"0 2", false, RegistryRoot::CurrentUser, "Software\\Z", "A", std::nullopt},
         {"", false, RegistryRoot::CurrentUser, "Software\\Z", "A", std::nullopt},
+        // Every 32-bit value is stored as given; what does not fit is refused.
+        {"1 2 Software\\X Top 4294967295", true, RegistryRoot::CurrentUser, "Software\\X", "Top",
+         RegistryValue::Dword("Top", 0xffffffffu)},
+        {"1 2 Software\\X Mid 2147483648", true, RegistryRoot::CurrentUser, "Software\\X", "Mid",
+         RegistryValue::Dword("Mid", 0x80000000u)},
+        {"1 2 Software\\X Low -2147483648", true, RegistryRoot::CurrentUser, "Software\\X", "Low",
+         RegistryValue::Dword("Low", 0x80000000u)},
+        {"1 2 Software\\X Over 4294967296", false, RegistryRoot::CurrentUser, "Software\\X", "Over",
+         std::nullopt},
+        {"1 2 Software\\X Under -2147483649", false, RegistryRoot::CurrentUser, "Software\\X",
+         "Under", std::nullopt},
     };
     for (const RecordCase& c : cases) {
         const qint64 before = m_loop.Now();
@@ -64,6 +75,29 @@ TEST_F(RegistryRecordsTest, RecordsSetValuesAndPauseAfterEachWrite) {
     EXPECT_TRUE(m_registry.KeyExists(RegistryRoot::Users, "Software\\Y"))
         << "another kind creates the key and sets nothing";
     EXPECT_FALSE(m_registry.KeyExists(RegistryRoot::CurrentUser, "Software\\Z"));
+    EXPECT_EQ(
+        m_records.Refused(),
+        QStringList({"0 5 Software\\Z A b (not a registry record)",
+                     "0 -1 Software\\Z A b (not a registry record)", "0 2 (not a registry record)",
+                     " (not a registry record)",
+                     "1 2 Software\\X Over 4294967296 (the number does not fit in 32 bits)",
+                     "1 2 Software\\X Under -2147483649 (the number does not fit in 32 bits)"}));
+}
+
+TEST_F(RegistryRecordsTest, SettingsFilesAboveTheBoundAreNamedNotRead) {
+    const QByteArray huge = QByteArray("0 2 Software\\Huge A b\n").repeated(50000);
+    ASSERT_GT(huge.size(), 1024 * 1024);
+    WriteFileBytes(m_install.File("setreg.chg"), huge);
+    WriteFileBytes(m_package.File("guisetup.cfg"), "SK 1\n2 Software\\Huge\n" + huge);
+    WriteFileBytes(m_package.File("folder.cfg"), "1\nData\n" + huge);
+    EXPECT_FALSE(m_records.ApplyRegistrySettingsFile(m_install.Path()));
+    m_records.ApplySkinSettings(m_package.Path(), m_install.Path());
+    m_records.ApplyFolderSettings(m_package.Path(), m_install.Path());
+    EXPECT_FALSE(QFileInfo::exists(RegistryFile("HKEY_CURRENT_USER.reg")));
+    EXPECT_EQ(m_records.Refused(),
+              QStringList({"The file " + m_install.File("setreg.chg") + " is larger than 1 MiB.",
+                           "The file " + m_package.File("guisetup.cfg") + " is larger than 1 MiB.",
+                           "The file " + m_package.File("folder.cfg") + " is larger than 1 MiB."}));
 }
 
 TEST_F(RegistryRecordsTest, SettingsFileIsAppliedAndDeleted) {

@@ -7,7 +7,7 @@
 #include "platform/Shell.h"
 #include "platform/SpecialFolders.h"
 #include "setup/core/InstallerStore.h"
-#include "setup/core/PackageDescription.h"
+#include "setup/core/PackageEntries.h"
 #include "setup/core/SystemRegistration.h"
 #include "setup/core/TextLines.h"
 #include "setup/core/UninstallLogWriter.h"
@@ -102,7 +102,7 @@ bool RemovalEngine::StartUp() {
     }
     // The product name makes the program group's path and the uninstall entry's key: a name
     // that is no single folder name (or holds a key separator) would reach others'.
-    if (!IsUsableProductName(m_productName) || m_productName.contains(QLatin1Char('\\'))) {
+    if (QString error; !CheckProductName(m_productName, &error)) {
         ShowCannotInitialize();
         return false;
     }
