@@ -3,6 +3,8 @@
 // may touch.
 #include "tests/install/MachineFixture.h"
 
+#include <iostream>
+
 namespace {
 
 using platform::RegistryRoot;
@@ -147,6 +149,69 @@ TEST_F(SilentInstallTest, AFullDiskMidCopyRollsBack) {
         << m_errors.toStdString();
     EXPECT_EQ(m_output, "") << "nothing left on the full disk";
     EXPECT_EQ(Store("Installations", "FullT"), "<none>");
+    EXPECT_EQ(Outside(places), before);
+}
+
+// A link planted below the installation folder, where a folder entry goes or where replaced
+// files are kept, is never written through: setup names it, undoes what it did, exits non-zero.
+TEST_F(SilentInstallTest, APlantedLinkIsRefusedAndRolledBack) {
+    MakePackage("Linked 1\nT\n2 1\nreadme.txt\nSkins\n",
+                {{"readme.txt", "read me"}, {"Skins/a.bmp", "a"}});
+    for (const QString link : {"Skins", ".setup-kept"}) {
+        SCOPED_TRACE(link.toStdString());
+        QDir(Folder("Linked")).removeRecursively();
+        QDir().mkpath(Path("elsewhere"));
+        QDir().mkpath(Folder("Linked"));
+        WriteFileBytes(Folder("Linked") + "/readme.txt", "the user's own notes");
+        ASSERT_TRUE(QFile::link(Path("elsewhere"), Folder("Linked") + "/" + link));
+        const QStringList places{"package", "registry/HKEY_CURRENT_USER.reg", "runtime", "tmp"};
+        const QStringList before = Outside(places);
+        EXPECT_NE(Install(), 0);
+        EXPECT_TRUE(m_errors.contains("Install Error !!!: Setup does not write through the "
+                                      "symbolic link " +
+                                      Folder("Linked") + "/" + link + "\n"))
+            << m_errors.toStdString();
+        EXPECT_FALSE(m_errors.contains("successfully")) << m_errors.toStdString();
+        EXPECT_EQ(Outside(places), before);
+        EXPECT_TRUE(QDir(Path("elsewhere")).isEmpty());
+        EXPECT_EQ(Store("Installations", "LinkedT"), "<none>");
+    }
+}
+
+// The registry folder cannot be written, in ways root cannot pass by either: a file in its
+// place, and a read-only file system mounted on it in a user namespace of its own. Without the
+// records the uninstaller needs nothing stays installed.
+TEST_F(SilentInstallTest, ARegistryThatCannotBeWrittenUndoesTheInstallation) {
+    MakePackage("Rec 1\nT\n3\nApp.exe\n", {{"App.exe", "#!/bin/sh\n"}});
+    const QString missing = "Install Error !!!: Failed to write the registry value "
+                            "HKEY_CURRENT_USER\\Software\\Brisk_Installer\\Setup\\SysDlls\\"
+                            "RecSystemDlls, which the uninstaller needs. The installation has "
+                            "been undone.\n";
+    const QStringList places{"package", "registry", "runtime", "tmp"};
+    const QStringList before = Outside(places);
+
+    const QString script = "mount -t tmpfs -o ro tmpfs \"$1\" || exit 77\n"
+                           "\"$2\" --silent --dir \"$3\"\n";
+    const int status =
+        RunProgram("unshare", {"--user", "--map-root-user", "--mount", "sh", "-c", script, "sh",
+                               Path("registry"), Package("setup"), Path("opt")});
+    if (status == 77 || (status == 1 && m_errors.startsWith("unshare:"))) {
+        std::cout << "no user namespaces here: " << m_errors.toStdString();
+    } else {
+        EXPECT_NE(status, 0);
+        EXPECT_TRUE(m_errors.contains(missing)) << m_errors.toStdString();
+        EXPECT_TRUE(m_errors.contains(" cannot be changed: its lock file "))
+            << m_errors.toStdString();
+        EXPECT_FALSE(m_errors.contains("locked by another writer")) << m_errors.toStdString();
+        EXPECT_FALSE(m_errors.contains("successfully")) << m_errors.toStdString();
+        EXPECT_EQ(Outside(places), before);
+    }
+
+    ASSERT_TRUE(QDir(Path("registry")).removeRecursively());
+    WriteFileBytes(Path("registry"), "not a folder");
+    EXPECT_NE(Install(), 0);
+    EXPECT_TRUE(m_errors.contains(missing)) << m_errors.toStdString();
+    EXPECT_FALSE(m_errors.contains("successfully")) << m_errors.toStdString();
     EXPECT_EQ(Outside(places), before);
 }
 
