@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <array>
 
@@ -237,6 +238,17 @@ QString PatientStore::NextImageFileName(const QString& folder, const QString& id
     ++counter;
     return folder + QLatin1Char('/') + IdAsPath(id) + QString::number(counter) +
            QStringLiteral(".bmp");
+}
+
+std::optional<int> PatientStore::ImageNumber(const QString& fileName, const QString& id) {
+    const QString name = id.startsWith(QLatin1String(kBackupPrefix))
+                             ? id.mid(QLatin1String(kBackupPrefix).size())
+                             : id;
+    const QRegularExpression rule(QLatin1Char('^') + QRegularExpression::escape(name) +
+                                  QStringLiteral("([0-9]+)\\.bmp$"));
+    bool fits = false;
+    const int number = rule.match(fileName).captured(1).toInt(&fits);
+    return fits ? std::optional<int>(number) : std::nullopt;
 }
 
 QStringList PatientStore::ImageFiles(const QString& folder) {

@@ -65,6 +65,10 @@ public:
                                                const QString& id, const QString& name);
     // Advances the counter and names the next image: {folder}/{id}{counter}.bmp.
     static QString NextImageFileName(const QString& folder, const QString& id, int& counter);
+    // The counter in the name NextImageFileName gave an image of patient `id` ("P471123.bmp"
+    // of "P4711": 23; a backup patient's images keep the names they had). None for a name
+    // of any other form, or a number beyond an int.
+    static std::optional<int> ImageNumber(const QString& fileName, const QString& id);
     // The six case-sensitive substrings ".BMP" ".bmp" ".JPG" ".jpg" ".GIF" ".gif".
     static bool IsImageFile(const QString& name);
     // The paths of the image files in `folder` in the strip's order, natural order, so that

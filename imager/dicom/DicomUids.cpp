@@ -39,12 +39,14 @@ QString NameBasedUid(const QByteArray& name) {
     return QStringLiteral("2.25.") + Decimal(QUuid::createUuidV5(kUidNamespace, name));
 }
 
-QString StudyUid(const QString& patientId) {
-    return NameBasedUid("study\n" + patientId.toUtf8());
+QString StudyUid(const QString& patientId, QDate day) {
+    return NameBasedUid("study\n" + patientId.toUtf8() + '\n' +
+                        day.toString(Qt::ISODate).toLatin1());
 }
 
-QString SeriesUid(const QString& patientId) {
-    return NameBasedUid("series\n" + patientId.toUtf8());
+QString SeriesUid(const QString& patientId, QDate day) {
+    return NameBasedUid("series\n" + patientId.toUtf8() + '\n' +
+                        day.toString(Qt::ISODate).toLatin1());
 }
 
 QString InstanceUid(const QString& patientId, const QString& fileName, const QByteArray& pixels) {

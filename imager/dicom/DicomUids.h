@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 
 namespace dicom {
@@ -10,9 +11,10 @@ namespace dicom {
 // exported or sent twice is one instance to the archive.
 QString NameBasedUid(const QByteArray& name);
 
-// One study and one series per patient; one instance per patient, file name and pixels.
-QString StudyUid(const QString& patientId);
-QString SeriesUid(const QString& patientId);
+// One study, holding one series, per patient and day of acquisition; one instance per
+// patient, file name and pixels.
+QString StudyUid(const QString& patientId, QDate day);
+QString SeriesUid(const QString& patientId, QDate day);
 QString InstanceUid(const QString& patientId, const QString& fileName, const QByteArray& pixels);
 
 } // namespace dicom

@@ -23,6 +23,20 @@ QStringList ImageRecords(DcmDirectoryRecord& root, QStringList& patients) {
     return images;
 }
 
+// Study Date, Time and ID of every study record and of `data`, as "date time id".
+QStringList StudyRecords(DcmDirectoryRecord& root) {
+    QStringList studies;
+    for (DcmDirectoryRecord* record = root.nextSub(nullptr); record;
+         record = root.nextSub(record)) {
+        if (record->getRecordType() == ERT_Study)
+            studies << DicomFixture::Text(*record, DCM_StudyDate) + " " +
+                           DicomFixture::Text(*record, DCM_StudyTime) + " " +
+                           DicomFixture::Text(*record, DCM_StudyID);
+        studies += StudyRecords(*record);
+    }
+    return studies;
+}
+
 TEST_F(DicomExportTest, ExportWithDicomDirListsEveryImageAndLeavesThePatientAlone) {
     const QStringList files = WriteThreeImages();
     const auto before = Snapshot(PatientFolder());
@@ -47,8 +61,14 @@ TEST_F(DicomExportTest, ExportWithDicomDirListsEveryImageAndLeavesThePatientAlon
             QRegularExpression("^DICOM\\\\P[0-9A-F]{7}\\\\I[0-9A-F]{7}$").match(fileId).hasMatch())
             << fileId.toStdString();
         auto file = Load(out + "/" + QString(fileId).replace('\\', '/'));
-        EXPECT_EQ(Text(*file->getDataset(), DCM_SOPInstanceUID), uid);
+        DcmDataset& data = *file->getDataset();
+        EXPECT_EQ(Text(data, DCM_SOPInstanceUID), uid);
+        // The study record says what the files say: nothing invented.
+        EXPECT_EQ(StudyRecords(dicomDir.getRootRecord()),
+                  QStringList{Text(data, DCM_StudyDate) + " " + Text(data, DCM_StudyTime) + " " +
+                              Text(data, DCM_StudyID)});
     }
+    EXPECT_EQ(ValidatorErrors(out), QStringList());
 
     // Exporting again into the same folder replaces the same files and keeps one record
     // per image.

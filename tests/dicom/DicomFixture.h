@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
@@ -80,6 +81,25 @@ public:
         }
         return files;
     }
+    // Every "Error" line dciodvfy (dicom3tools) gives for the files under `folder`
+    // (DICOMDIR included), each after its file's path.
+    static QStringList ValidatorErrors(const QString& folder) {
+        QStringList errors;
+        for (const QString& path : FilesUnder(folder)) {
+            QProcess validator;
+            validator.setProcessChannelMode(QProcess::MergedChannels);
+            validator.start("dciodvfy", {path});
+            if (!validator.waitForFinished(30000)) {
+                errors << path + ": dciodvfy did not run: " + validator.errorString();
+                continue;
+            }
+            for (const QString& line : QString::fromUtf8(validator.readAll()).split('\n'))
+                if (line.startsWith("Error"))
+                    errors << path + ": " + line;
+        }
+        return errors;
+    }
+
     // The regular files under `folder`, recursively.
     static QStringList FilesUnder(const QString& folder) {
         QStringList files;

@@ -28,6 +28,9 @@ TEST_F(OrvanDicomToolTest, ExitCodeIsZeroOnlyWhenEveryImageWentThrough) {
                            "STORESCP", "--timeout", "5"};
     const QStringList echo{"echo", "--host", "127.0.0.1", "--port", port, "--aet", "STORESCP"};
     const QString out = Folder("stick");
+    const QString longId(70, 'L');
+    QFile::rename(WriteDeviceImage("source.bmp", 1),
+                  Folder("OrvanImages/" + longId) + "/" + longId + "1.bmp");
     const struct {
         QStringList arguments;
         int exitCode;
@@ -43,6 +46,9 @@ TEST_F(OrvanDicomToolTest, ExitCodeIsZeroOnlyWhenEveryImageWentThrough) {
          1,
          "Exported 1 of 2 images to " + Folder("two") +
              ".\nWent through: Anna2.bmp\nCannot read Anna9.bmp: there is no such file."},
+        {{"export", "--root", Root(), "--patient", longId, "--out", Folder("long")},
+         1,
+         "the Patient ID has 70 characters, but DICOM allows at most 64 characters (VR LO)."},
         {{"export", "--root", Root(), "--patient", "Nobody", "--out", out},
          1,
          "there is no patient folder " + Root() + "/Nobody"},

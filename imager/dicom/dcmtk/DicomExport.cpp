@@ -3,7 +3,6 @@
 #include "dcmtk/config/osconfig.h"
 #include "dcmtk/dcmdata/dcddirif.h"
 #include "dcmtk/dcmdata/dctk.h"
-#include "imager/dicom/DicomUids.h"
 #include "imager/dicom/dcmtk/SecondaryCapture.h"
 
 #include <QCryptographicHash>
@@ -16,9 +15,10 @@ namespace dicom {
 
 namespace {
 
-// A file ID component of at most 8 upper-case characters, the same for the same UID.
-QString FileIdComponent(char letter, const QString& uid) {
-    const QByteArray hash = QCryptographicHash::hash(uid.toLatin1(), QCryptographicHash::Sha1);
+// A file ID component of at most 8 upper-case characters, the same for the same name (a
+// patient ID or a UID).
+QString FileIdComponent(char letter, const QString& name) {
+    const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1);
     return QChar(letter) + QString::fromLatin1(hash.toHex().left(7)).toUpper();
 }
 
@@ -55,9 +55,8 @@ bool SaveObject(DcmFileFormat& file, const QString& path) {
 
 QString WriteDicomDir(const QString& outFolder, const QStringList& fileIds) {
     const QByteArray path = QFile::encodeName(QDir(outFolder).filePath("DICOMDIR"));
+    // Every key the DICOMDIR needs is in the files: its records say what they say.
     DicomDirInterface dicomDir;
-    // A study keeps no date of its own; the DICOMDIR's required keys are filled in.
-    dicomDir.enableInventMode(OFTrue);
     OFCondition status =
         QFileInfo::exists(QString::fromLocal8Bit(path))
             ? dicomDir.appendToDicomDir(DicomDirInterface::AP_GeneralPurpose, path.constData())
@@ -99,12 +98,13 @@ Outcome ExportImages(const QStringList& files, const QString& patientId, const Q
         outcome.failure = QStringLiteral("Cannot make the folder %1.").arg(outFolder);
         return outcome;
     }
+    const PatientImages patient(patientId, QFileInfo(files.first()).absolutePath());
     QStringList fileIds;
     for (const QString& file : files) {
         ImageResult result{QFileInfo(file).fileName(), false, QString()};
-        if (std::optional<ImageObject> object = MakeImageObject(file, patientId, result.message)) {
+        if (std::optional<ImageObject> object = MakeImageObject(file, patient, result.message)) {
             const QString id = QStringLiteral("DICOM/%1/%2")
-                                   .arg(FileIdComponent('P', StudyUid(DicomPatientId(patientId))),
+                                   .arg(FileIdComponent('P', patient.Id()),
                                         FileIdComponent('I', object->instanceUid));
             const QString path = QDir(outFolder).filePath(id);
             result.done =

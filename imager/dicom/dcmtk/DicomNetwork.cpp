@@ -87,6 +87,7 @@ Outcome SendImages(const PacsAddress& address, const QStringList& files, const Q
         return outcome;
     const T_ASC_PresentationContextID context =
         scu.findAnyPresentationContextID(UID_SecondaryCaptureImageStorage, "");
+    const PatientImages patient(patientId, QFileInfo(files.first()).absolutePath());
     for (int i = 0; i < files.size(); ++i) {
         const QString name = QFileInfo(files[i]).fileName();
         if (hooks.stopRequested && hooks.stopRequested()) {
@@ -99,7 +100,7 @@ Outcome SendImages(const PacsAddress& address, const QStringList& files, const Q
             hooks.starting(i, int(files.size()), name);
         ImageResult result{name, false, QString()};
         const std::optional<ImageObject> object =
-            MakeImageObject(files[i], patientId, result.message);
+            MakeImageObject(files[i], patient, result.message);
         if (!object) {
             outcome.images << result;
             continue;
