@@ -15,12 +15,12 @@ struct EchoResult {
     QString message;
 };
 
-// How a send reports its steps and learns that it is to stop. Either may be empty; both
-// are called on the sending thread.
+// How a send reports its steps and learns that it is to stop. Either may be empty.
 struct SendHooks {
-    // Before image `index` (0-based) of `count`.
+    // Before image `index` (0-based) of `count`, on the sending thread.
     std::function<void(int index, int count, const QString& fileName)> starting;
-    // Asked before each image; true ends the send after the image in flight.
+    // Asked on the sending thread before each image and every second while the archive's
+    // answer is awaited: true drops the association; the image in flight is not sent.
     std::function<bool()> stopRequested;
 };
 

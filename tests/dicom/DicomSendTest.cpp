@@ -2,7 +2,9 @@
 #include "tests/dicom/DicomFixture.h"
 #include "tests/support/StorescpProcess.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <atomic>
 
 namespace {
 
@@ -83,6 +85,15 @@ TEST_F(DicomSendTest, EchoAnswersOrSaysWhy) {
     EXPECT_FALSE(stopped.ok);
     EXPECT_TRUE(stopped.message.startsWith("Cannot reach the archive " + address.Describe() + ": "))
         << stopped.message.toStdString();
+    // An archive that does not know the AE title asked for says so, and the message says why.
+    const auto picky = StorescpProcess::KnowingOnlyItsAeTitle(Folder("worklists"));
+    ASSERT_TRUE(picky->Started()) << picky->Error().toStdString();
+    dicom::PacsAddress wrongTitle = Address(picky->Port());
+    wrongTitle.archiveAeTitle = "NOSUCHAE";
+    EXPECT_EQ(dicom::EchoArchive(wrongTitle).message,
+              "The archive " + wrongTitle.Describe() +
+                  " refused the association: it does not know the AE title 'NOSUCHAE'.");
+    EXPECT_TRUE(dicom::EchoArchive(Address(picky->Port())).ok);
     dicom::PacsAddress unset = address;
     unset.archiveAeTitle.clear();
     EXPECT_EQ(dicom::EchoArchive(unset).message,
@@ -101,7 +112,10 @@ TEST_F(DicomSendTest, RefusalsAndBreaksAreNamedWithWhatWentThrough) {
         QString summaryStart;
         QString summaryEnd;
     } cases[]{
-        {Fault::Refuse, {"--refuse"}, "Sent 0 of 3 images", "refused the association."},
+        {Fault::Refuse,
+         {"--refuse"},
+         "Sent 0 of 3 images",
+         "refused the association: it gave no reason."},
         {Fault::Stopped,
          {},
          "Sent 0 of 3 images",
@@ -134,19 +148,32 @@ TEST_F(DicomSendTest, RefusalsAndBreaksAreNamedWithWhatWentThrough) {
     EXPECT_EQ(Snapshot(PatientFolder()), before);
 }
 
-TEST_F(DicomSendTest, UnreadableImagesAndAStopLeaveTheOthersListed) {
+// Abort while the archive stalls with an image in flight: the send ends within the
+// configured timeout, and only what the archive confirmed counts as sent.
+TEST_F(DicomSendTest, AbortOnAStalledArchiveReturnsWithWhatWasConfirmed) {
     QStringList files = WriteThreeImages();
     WriteFileBytes(PatientFolder() + "/broken.bmp", "no picture");
     files.insert(0, PatientFolder() + "/broken.bmp");
     StorescpProcess archive(Folder("archive"));
     ASSERT_TRUE(archive.Started()) << archive.Error().toStdString();
-    int asked = 0;
-    const dicom::Outcome outcome = dicom::SendImages(Address(archive.Port()), files, "Anna",
-                                                     {{}, [&] { return ++asked > 3; }});
-    EXPECT_EQ(outcome.Summary("S"), "S\nWent through: Anna1.bmp, Anna2.bmp\n"
+    dicom::PacsAddress address = Address(archive.Port());
+    address.timeoutSeconds = 2;
+    std::atomic<bool> stop{false};
+    QElapsedTimer sinceAbort;
+    const dicom::Outcome outcome = dicom::SendImages(address, files, "Anna",
+                                                     {[&](int index, int, const QString&) {
+                                                          if (index == 2) {
+                                                              archive.Pause();
+                                                              stop = true;
+                                                              sinceAbort.start();
+                                                          }
+                                                      },
+                                                      [&] { return stop.load(); }});
+    EXPECT_LT(sinceAbort.elapsed(), address.timeoutSeconds * 1000);
+    archive.Resume();
+    EXPECT_EQ(outcome.Summary("S"), "S\nWent through: Anna1.bmp\n"
                                     "Cannot read broken.bmp: it is not a picture.\n"
-                                    "Sending was stopped; 1 of 4 images were not sent.");
-    EXPECT_EQ(FilesUnder(Folder("archive")).size(), 2);
+                                    "Sending was stopped; 2 of 4 images were not sent.");
 }
 
 } // namespace

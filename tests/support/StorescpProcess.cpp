@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <csignal>
 
 namespace {
 
@@ -25,6 +26,16 @@ bool Listens(quint16 port) {
 } // namespace
 
 StorescpProcess::StorescpProcess(const QString& folder, const QStringList& arguments)
+    : StorescpProcess(
+          Command{"storescp", QStringList{"-aet", kAeTitle, "-od", folder} + arguments}) {}
+
+std::unique_ptr<StorescpProcess> StorescpProcess::KnowingOnlyItsAeTitle(const QString& folder) {
+    QDir().mkpath(QDir(folder).filePath(kAeTitle));
+    return std::unique_ptr<StorescpProcess>(
+        new StorescpProcess(Command{"wlmscpfs", {"-dfp", folder}}));
+}
+
+StorescpProcess::StorescpProcess(const Command& command)
     : m_log(QDir::tempPath() + "/storescp-XXXXXX.log") {
     if (!m_log.open()) {
         m_error = "cannot create the log file " + m_log.fileName();
@@ -33,10 +44,9 @@ StorescpProcess::StorescpProcess(const QString& folder, const QStringList& argum
     const quint16 port = FreePort();
     m_process.setStandardOutputFile(m_log.fileName());
     m_process.setStandardErrorFile(m_log.fileName(), QIODevice::Append);
-    m_process.start("storescp", QStringList{"-aet", kAeTitle, "-od", folder} + arguments +
-                                    QStringList{QString::number(port)});
+    m_process.start(command.program, command.arguments + QStringList{QString::number(port)});
     if (!m_process.waitForStarted(5000)) {
-        m_error = "storescp did not start: " + m_process.errorString();
+        m_error = command.program + " did not start: " + m_process.errorString();
         return;
     }
     for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
@@ -48,7 +58,7 @@ StorescpProcess::StorescpProcess(const QString& folder, const QStringList& argum
         }
         m_process.waitForFinished(kAttemptMs);
     }
-    m_error = "storescp does not listen on port " + QString::number(port) + ":\n" + Log();
+    m_error = command.program + " does not listen on port " + QString::number(port) + ":\n" + Log();
 }
 
 StorescpProcess::~StorescpProcess() {
@@ -58,6 +68,14 @@ StorescpProcess::~StorescpProcess() {
 void StorescpProcess::Stop() {
     m_process.kill();
     m_process.waitForFinished(2000);
+}
+
+void StorescpProcess::Pause() {
+    ::kill(pid_t(m_process.processId()), SIGSTOP);
+}
+
+void StorescpProcess::Resume() {
+    ::kill(pid_t(m_process.processId()), SIGCONT);
 }
 
 QString StorescpProcess::Log() const {

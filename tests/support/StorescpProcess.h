@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <memory>
 
 // DCMTK's own storescp on a free loopback port for one test, killed when it goes out of
 // scope. Its log goes to a temporary file, so a chatty archive never blocks on a pipe.
@@ -13,6 +14,9 @@ public:
     // Listens as kAeTitle and writes what it receives into `folder`; `arguments` are
     // added (e.g. "--refuse").
     explicit StorescpProcess(const QString& folder, const QStringList& arguments = {});
+    // DCMTK's worklist server in its place: an archive that knows only the AE title
+    // kAeTitle (a sub-folder of `folder`) and rejects an association to any other by name.
+    static std::unique_ptr<StorescpProcess> KnowingOnlyItsAeTitle(const QString& folder);
     ~StorescpProcess();
     StorescpProcess(const StorescpProcess&) = delete;
     StorescpProcess& operator=(const StorescpProcess&) = delete;
@@ -22,12 +26,22 @@ public:
     quint16 Port() const { return m_port; }
     // Ends the archive; its port then refuses connections.
     void Stop();
+    // Holds the archive still (SIGSTOP) and lets it go on: a stalled archive, whose
+    // connections stay open and unanswered.
+    void Pause();
+    void Resume();
     QString Log() const;
 
     // A port nobody listened on a moment ago: the kernel's choice for port 0.
     static quint16 FreePort();
 
 private:
+    struct Command {
+        QString program;
+        QStringList arguments; // the port goes last
+    };
+    explicit StorescpProcess(const Command& command);
+
     QProcess m_process;
     QTemporaryFile m_log;
     quint16 m_port = 0;

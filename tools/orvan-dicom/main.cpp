@@ -4,11 +4,8 @@
 //                    [--image FILE]...
 //   orvan-dicom echo --host H --port P --aet AE [--our-aet AE]
 // Exit code 0 only when every image went through (or the archive answered the echo).
-#include "dcmtk/config/osconfig.h"
-#include "dcmtk/oflog/oflog.h"
 #include "imager/core/PatientStore.h"
-#include "imager/dicom/dcmtk/DicomExport.h"
-#include "imager/dicom/dcmtk/DicomNetwork.h"
+#include "imager/dicom/dcmtk/DcmtkEngine.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -47,8 +44,6 @@ int Report(const dicom::Outcome& outcome, const QString& headline) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    // The tool reports each image itself; DCMTK's own log speaks only of errors.
-    OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
     QCoreApplication::setApplicationName("orvan-dicom");
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -91,8 +86,9 @@ int main(int argc, char** argv) {
         if (const QString problem = address.Problem(); !problem.isEmpty())
             return Usage(parser, problem);
     }
+    const dicom::DcmtkEngine& engine = dicom::DcmtkEngine::Instance();
     if (command == "echo") {
-        const dicom::EchoResult echo = dicom::EchoArchive(address);
+        const dicom::EchoResult echo = engine.EchoArchive(address);
         std::fprintf(echo.ok ? stdout : stderr, "%s\n", qPrintable(echo.message));
         return echo.ok ? 0 : kFailed;
     }
@@ -114,12 +110,12 @@ int main(int argc, char** argv) {
     if (command == "export") {
         if (!parser.isSet(out))
             return Usage(parser, "--out is needed");
-        const dicom::Outcome outcome = dicom::ExportImages(
+        const dicom::Outcome outcome = engine.ExportImages(
             files, parser.value(patient), parser.value(out), parser.isSet(dicomDir));
         return Report(outcome,
                       dicom::ExportHeadline(outcome, int(files.size()), parser.value(out)));
     }
-    const dicom::Outcome outcome = dicom::SendImages(
+    const dicom::Outcome outcome = engine.SendImages(
         address, files, parser.value(patient),
         {[](int index, int count, const QString& name) {
              std::fprintf(stdout, "Sending %d of %d: %s\n", index + 1, count, qPrintable(name));

@@ -422,7 +422,7 @@ void CImagerDlg::OnMessage(int message, qintptr wparam) {
     }
     if (message == ids::WM_ON_DICOM_ABORT) {
         m_dicomStop = true;
-        m_popup.SetLine(2, "Stopping after this image...");
+        m_popup.SetLine(2, "Stopping...");
     }
 }
 

@@ -1,9 +1,16 @@
 #include "imager/dicom/dcmtk/DcmtkEngine.h"
 
+#include "dcmtk/config/osconfig.h"
+#include "dcmtk/oflog/oflog.h"
 #include "imager/dicom/dcmtk/DicomExport.h"
 #include "imager/dicom/dcmtk/DicomNetwork.h"
 
 namespace dicom {
+
+DcmtkEngine::DcmtkEngine() {
+    // Its lines would reach the window's standard error by the thousand.
+    OFLog::configure(OFLogger::OFF_LOG_LEVEL);
+}
 
 const DcmtkEngine& DcmtkEngine::Instance() {
     static const DcmtkEngine engine;

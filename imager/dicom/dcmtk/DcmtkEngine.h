@@ -4,10 +4,12 @@
 
 namespace dicom {
 
-// The engine on DCMTK: what the module gives the window, and what the command-line
-// tool and the tests use directly.
+// The engine on DCMTK: what the module gives the window and what the command-line tool
+// uses.
 class DcmtkEngine : public Engine {
 public:
+    // The one engine; made at the first call, which silences DCMTK's own log: what a person
+    // must know is in the results.
     static const DcmtkEngine& Instance();
 
     Outcome ExportImages(const QStringList& files, const QString& patientId,
@@ -15,6 +17,9 @@ public:
     Outcome SendImages(const PacsAddress& address, const QStringList& files,
                        const QString& patientId, const SendHooks& hooks) const override;
     EchoResult EchoArchive(const PacsAddress& address) const override;
+
+private:
+    DcmtkEngine();
 };
 
 } // namespace dicom

@@ -2,11 +2,14 @@
 
 #include "dcmtk/config/osconfig.h"
 #include "dcmtk/dcmdata/dctk.h"
+#include "dcmtk/dcmnet/assoc.h"
+#include "dcmtk/dcmnet/dcmtrans.h"
+#include "dcmtk/dcmnet/dimse.h"
 #include "dcmtk/dcmnet/diutil.h"
-#include "dcmtk/dcmnet/scu.h"
 #include "imager/dicom/dcmtk/SecondaryCapture.h"
 
 #include <QFileInfo>
+#include <optional>
 
 namespace dicom {
 
@@ -17,40 +20,158 @@ QString Text(const OFCondition& condition) {
     return QString::fromLocal8Bit(condition.text()).replace('\n', QStringLiteral("; "));
 }
 
-void Configure(DcmSCU& scu, const PacsAddress& address) {
-    scu.setPeerHostName(address.host.trimmed().toLocal8Bit().constData());
-    scu.setPeerPort(Uint16(address.port));
-    scu.setPeerAETitle(address.archiveAeTitle.toLatin1().constData());
-    scu.setAETitle(address.ourAeTitle.toLatin1().constData());
-    scu.setConnectionTimeout(address.timeoutSeconds);
-    scu.setACSETimeout(Uint32(address.timeoutSeconds));
-    scu.setDIMSETimeout(Uint32(address.timeoutSeconds));
-    scu.setDIMSEBlockingMode(DIMSE_NONBLOCKING);
+// The archive's reason for a rejection, as a person reads it.
+QString RejectReason(const T_ASC_RejectParameters& reject, const PacsAddress& address) {
+    switch (reject.reason) {
+    case ASC_REASON_SU_CALLEDAETITLENOTRECOGNIZED:
+        return QStringLiteral("it does not know the AE title '%1'").arg(address.archiveAeTitle);
+    case ASC_REASON_SU_CALLINGAETITLENOTRECOGNIZED:
+        return QStringLiteral("it does not know our AE title '%1'").arg(address.ourAeTitle);
+    case ASC_REASON_SU_APPCONTEXTNAMENOTSUPPORTED:
+        return QStringLiteral("it does not support the DICOM application context");
+    case ASC_REASON_SP_ACSE_PROTOCOLVERSIONNOTSUPPORTED:
+        return QStringLiteral("it does not support our protocol version");
+    case ASC_REASON_SP_PRES_TEMPORARYCONGESTION:
+        return QStringLiteral("it is busy; try again later");
+    case ASC_REASON_SP_PRES_LOCALLIMITEXCEEDED:
+        return QStringLiteral("it has too many associations open; try again later");
+    default:
+        return QStringLiteral("it gave no reason");
+    }
 }
 
-// Opens the association for `sopClass`; an empty text when it stands, else why not.
-QString Associate(DcmSCU& scu, const PacsAddress& address, const char* sopClass) {
-    if (const QString problem = address.Problem(); !problem.isEmpty())
-        return problem;
-    Configure(scu, address);
-    OFList<OFString> syntaxes;
-    syntaxes.push_back(UID_LittleEndianExplicitTransferSyntax);
-    syntaxes.push_back(UID_LittleEndianImplicitTransferSyntax);
-    scu.addPresentationContext(sopClass, syntaxes);
-    OFCondition status = scu.initNetwork();
-    if (status.good())
-        status = scu.negotiateAssociation();
-    if (status == DUL_ASSOCIATIONREJECTED)
-        return QStringLiteral("The archive %1 refused the association.").arg(address.Describe());
-    if (status.bad())
-        return QStringLiteral("Cannot reach the archive %1: %2.")
-            .arg(address.Describe(), Text(status));
-    if (scu.findAnyPresentationContextID(sopClass, "") == 0) {
-        scu.releaseAssociation();
-        return QStringLiteral("The archive %1 does not accept %2.")
-            .arg(address.Describe(), QString::fromLatin1(dcmFindNameOfUID(sopClass, sopClass)));
+// One association with the archive, aborted if it still stands when this goes.
+class Association {
+public:
+    Association() = default;
+    Association(const Association&) = delete;
+    Association& operator=(const Association&) = delete;
+    ~Association() {
+        if (m_open)
+            ASC_abortAssociation(m_association);
+        if (m_association)
+            ASC_destroyAssociation(&m_association);
+        else if (m_parameters)
+            ASC_destroyAssociationParameters(&m_parameters);
+        if (m_network)
+            ASC_dropNetwork(&m_network);
     }
-    return {};
+
+    // Asks for an association that carries `sopClass`; an empty text when it stands, else
+    // why not.
+    QString Open(const PacsAddress& address, const char* sopClass) {
+        if (const QString problem = address.Problem(); !problem.isEmpty())
+            return problem;
+        // Connecting and every read and write on the socket end within the timeout, even
+        // when the archive stops reading.
+        dcmConnectionTimeout.set(address.timeoutSeconds);
+        dcmSocketSendTimeout.set(address.timeoutSeconds);
+        dcmSocketReceiveTimeout.set(address.timeoutSeconds);
+        OFCondition status =
+            ASC_initializeNetwork(NET_REQUESTOR, 0, address.timeoutSeconds, &m_network);
+        if (status.good())
+            status = ASC_createAssociationParameters(&m_parameters, ASC_DEFAULTMAXPDU);
+        if (status.bad())
+            return QStringLiteral("Cannot start the network: %1.").arg(Text(status));
+        const QByteArray peer =
+            QStringLiteral("%1:%2").arg(address.host.trimmed()).arg(address.port).toLocal8Bit();
+        const char* syntaxes[] = {UID_LittleEndianExplicitTransferSyntax,
+                                  UID_LittleEndianImplicitTransferSyntax};
+        ASC_setAPTitles(m_parameters, address.ourAeTitle.toLatin1().constData(),
+                        address.archiveAeTitle.toLatin1().constData(), nullptr);
+        ASC_setPresentationAddresses(m_parameters, OFStandard::getHostName().c_str(),
+                                     peer.constData());
+        ASC_addPresentationContext(m_parameters, 1, sopClass, syntaxes, 2);
+        status = ASC_requestAssociation(m_network, m_parameters, &m_association);
+        if (status == DUL_ASSOCIATIONREJECTED) {
+            T_ASC_RejectParameters reject;
+            ASC_getRejectParameters(m_parameters, &reject);
+            return QStringLiteral("The archive %1 refused the association: %2.")
+                .arg(address.Describe(), RejectReason(reject, address));
+        }
+        if (status.bad())
+            return QStringLiteral("Cannot reach the archive %1: %2.")
+                .arg(address.Describe(), Text(status));
+        m_open = true;
+        m_context = ASC_findAcceptedPresentationContextID(m_association, sopClass);
+        if (m_context == 0)
+            return QStringLiteral("The archive %1 does not accept %2.")
+                .arg(address.Describe(), QString::fromLatin1(dcmFindNameOfUID(sopClass, sopClass)));
+        return {};
+    }
+
+    T_ASC_Association* Get() const { return m_association; }
+    T_ASC_PresentationContextID Context() const { return m_context; }
+    Uint16 NextMessageId() { return m_association->nextMsgID++; }
+
+    // Ends the association in order; after a failure it is aborted instead.
+    void Release() {
+        if (m_open && ASC_releaseAssociation(m_association).good())
+            m_open = false;
+    }
+    // Closes the connection at once: an abort would wait for a stalled archive to close it.
+    void Drop() {
+        if (m_open)
+            ASC_dropAssociation(m_association);
+        m_open = false;
+    }
+
+private:
+    T_ASC_Network* m_network = nullptr;
+    T_ASC_Parameters* m_parameters = nullptr;
+    T_ASC_Association* m_association = nullptr;
+    T_ASC_PresentationContextID m_context = 0;
+    bool m_open = false;
+};
+
+// Whether the archive's next message came within the timeout. Waits a second at a time,
+// asking `stopRequested` in between, so that a stop ends a wait on a stalled archive
+// within a second.
+bool AwaitAnswer(T_ASC_Association* association, int timeoutSeconds,
+                 const std::function<bool()>& stopRequested) {
+    for (int second = 0; second < timeoutSeconds; ++second) {
+        if (ASC_dataWaiting(association, 1))
+            return true;
+        if (stopRequested && stopRequested())
+            return false;
+    }
+    return false;
+}
+
+// C-STORE of `object`: the archive's status, or none with `status` saying why there is none
+// (no answer after a stop too).
+std::optional<Uint16> Store(Association& association, const ImageObject& object,
+                            const PacsAddress& address, const SendHooks& hooks,
+                            OFCondition& status) {
+    T_DIMSE_Message message{};
+    message.CommandField = DIMSE_C_STORE_RQ;
+    T_DIMSE_C_StoreRQ& request = message.msg.CStoreRQ;
+    request.MessageID = association.NextMessageId();
+    OFStandard::strlcpy(request.AffectedSOPClassUID, UID_SecondaryCaptureImageStorage,
+                        sizeof(request.AffectedSOPClassUID));
+    OFStandard::strlcpy(request.AffectedSOPInstanceUID, object.instanceUid.toLatin1().constData(),
+                        sizeof(request.AffectedSOPInstanceUID));
+    request.DataSetType = DIMSE_DATASET_PRESENT;
+    request.Priority = DIMSE_PRIORITY_MEDIUM;
+    status = DIMSE_sendMessageUsingMemoryData(association.Get(), association.Context(), &message,
+                                              nullptr, object.file->getDataset(), nullptr, nullptr);
+    if (status.bad())
+        return std::nullopt;
+    if (!AwaitAnswer(association.Get(), address.timeoutSeconds, hooks.stopRequested)) {
+        status = DIMSE_NODATAAVAILABLE;
+        return std::nullopt;
+    }
+    T_DIMSE_Message answer{};
+    T_ASC_PresentationContextID context = 0;
+    DcmDataset* detail = nullptr;
+    status = DIMSE_receiveCommand(association.Get(), DIMSE_NONBLOCKING, address.timeoutSeconds,
+                                  &context, &answer, &detail);
+    delete detail;
+    if (status.good() && answer.CommandField != DIMSE_C_STORE_RSP)
+        status = DIMSE_BADCOMMANDTYPE;
+    if (status.bad())
+        return std::nullopt;
+    return answer.msg.CStoreRSP.DimseStatus;
 }
 
 bool IsStored(Uint16 status) {
@@ -61,16 +182,19 @@ bool IsStored(Uint16 status) {
 } // namespace
 
 EchoResult EchoArchive(const PacsAddress& address) {
-    DcmSCU scu;
-    if (QString failure = Associate(scu, address, UID_VerificationSOPClass); !failure.isEmpty())
+    Association association;
+    if (QString failure = association.Open(address, UID_VerificationSOPClass); !failure.isEmpty())
         return {false, failure};
-    const OFCondition status = scu.sendECHORequest(0);
-    if (status.bad()) {
-        scu.abortAssociation();
+    DIC_US answer = 0;
+    DcmDataset* detail = nullptr;
+    const OFCondition status =
+        DIMSE_echoUser(association.Get(), association.NextMessageId(), DIMSE_NONBLOCKING,
+                       address.timeoutSeconds, &answer, &detail);
+    delete detail;
+    if (status.bad())
         return {false, QStringLiteral("The archive %1 did not answer the echo: %2.")
                            .arg(address.Describe(), Text(status))};
-    }
-    scu.releaseAssociation();
+    association.Release();
     return {true, QStringLiteral("The archive %1 answered.").arg(address.Describe())};
 }
 
@@ -81,21 +205,24 @@ Outcome SendImages(const PacsAddress& address, const QStringList& files, const Q
         outcome.failure = QStringLiteral("There are no images to send.");
         return outcome;
     }
-    DcmSCU scu;
-    outcome.failure = Associate(scu, address, UID_SecondaryCaptureImageStorage);
+    Association association;
+    outcome.failure = association.Open(address, UID_SecondaryCaptureImageStorage);
     if (!outcome.failure.isEmpty())
         return outcome;
-    const T_ASC_PresentationContextID context =
-        scu.findAnyPresentationContextID(UID_SecondaryCaptureImageStorage, "");
     const PatientImages patient(patientId, QFileInfo(files.first()).absolutePath());
+    auto stopRequested = [&] { return hooks.stopRequested && hooks.stopRequested(); };
+    // Only what the archive confirmed counts as sent: the image in flight at a stop is not.
+    auto stoppedAt = [&](int i) {
+        association.Drop();
+        outcome.failure = QStringLiteral("Sending was stopped; %1 of %2 images were not sent.")
+                              .arg(files.size() - i)
+                              .arg(files.size());
+        return outcome;
+    };
     for (int i = 0; i < files.size(); ++i) {
         const QString name = QFileInfo(files[i]).fileName();
-        if (hooks.stopRequested && hooks.stopRequested()) {
-            outcome.failure = QStringLiteral("Sending was stopped; %1 of %2 images were not sent.")
-                                  .arg(files.size() - i)
-                                  .arg(files.size());
-            break;
-        }
+        if (stopRequested())
+            return stoppedAt(i);
         if (hooks.starting)
             hooks.starting(i, int(files.size()), name);
         ImageResult result{name, false, QString()};
@@ -105,10 +232,11 @@ Outcome SendImages(const PacsAddress& address, const QStringList& files, const Q
             outcome.images << result;
             continue;
         }
-        Uint16 answer = 0;
-        const OFCondition status =
-            scu.sendSTORERequest(context, OFFilename(), object->file->getDataset(), answer);
-        if (status.bad()) {
+        OFCondition status;
+        const std::optional<Uint16> answer = Store(association, *object, address, hooks, status);
+        if (!answer && stopRequested())
+            return stoppedAt(i);
+        if (!answer) {
             const QString why =
                 status == DIMSE_NODATAAVAILABLE
                     ? QStringLiteral("no answer within %1 s").arg(address.timeoutSeconds)
@@ -119,18 +247,16 @@ Outcome SendImages(const PacsAddress& address, const QStringList& files, const Q
                     .arg(name, address.Describe(), why)
                     .arg(files.size() - i)
                     .arg(files.size());
-            if (scu.isConnected())
-                scu.abortAssociation();
             return outcome;
         }
-        result.done = IsStored(answer);
+        result.done = IsStored(*answer);
         if (!result.done)
             result.message = QStringLiteral("The archive refused %1: %2 (status 0x%3).")
-                                 .arg(name, QString::fromLatin1(DU_cstoreStatusString(answer)))
-                                 .arg(answer, 4, 16, QChar('0'));
+                                 .arg(name, QString::fromLatin1(DU_cstoreStatusString(*answer)))
+                                 .arg(*answer, 4, 16, QChar('0'));
         outcome.images << result;
     }
-    scu.releaseAssociation();
+    association.Release();
     return outcome;
 }
 
