@@ -48,6 +48,9 @@ CSetupDlg::CSetupDlg(const Ports& ports, const QString& packageFolder)
     disconnect(m_install, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_install, &QPushButton::clicked, this, &CSetupDlg::OnInstall);
     connect(m_consent, &QCheckBox::toggled, this, &CSetupDlg::OnConsent);
+    // A focused button would take Enter as a click; here Enter and Esc do nothing.
+    m_install->installEventFilter(this);
+    m_cancel->installEventFilter(this);
     auto* title = dlu::Place(new QLabel(QStringLiteral("Brisk Installation Wizard"), this),
                              kIdTitle, 10, 184, 100, 8);
     title->setEnabled(false);
@@ -161,6 +164,12 @@ void CSetupDlg::keyPressEvent(QKeyEvent* event) {
         return;
     }
     TemplateDialog::keyPressEvent(event);
+}
+
+bool CSetupDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && dlu::IsEnterOrEscape(static_cast<QKeyEvent*>(event)))
+        return true;
+    return TemplateDialog::eventFilter(watched, event);
 }
 
 void CSetupDlg::contextMenuEvent(QContextMenuEvent* event) {

@@ -171,6 +171,23 @@ TEST_F(WizardScreensTest, CancelOnTheFirstScreenEndsAfterTheQuestion) {
     EXPECT_FALSE(QFileInfo::exists(m_folders.programFiles + "/App"));
 }
 
+TEST_F(WizardScreensTest, EnterAndEscOnAFocusedButtonOfTheFirstScreenDoNothing) {
+    m_dialogs.Then([this](TemplateDialog& screen) {
+        Control<QCheckBox>(screen, CSetupDlg::kIdConsent)->click();
+        for (const int id : {dlu::kIdOk, dlu::kIdCancel}) {
+            auto* button = Control<QPushButton>(screen, id);
+            button->setFocus();
+            for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+                QTest::keyClick(button, key);
+        }
+        EXPECT_FALSE(m_wizard.IsBillboard());
+        EXPECT_TRUE(m_boxes.Shown().isEmpty());
+        return QDialog::Rejected;
+    });
+    RunWizard(true);
+    EXPECT_EQ(m_dialogs.Captions(), QStringList({"Installing App"}));
+}
+
 TEST_F(WizardScreensTest, CancelOnTheDestinationScreenAsksAndKeepsTheEarlierMark) {
     InstallerStore(m_registry).WriteText("Installations", "AppPro", "Installed");
     m_boxes.Answer(MsgAnswer::Yes); // go on over the earlier installation
