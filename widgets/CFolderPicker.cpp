@@ -29,6 +29,14 @@ bool IsPlainFolderName(const QString& name) {
            !name.contains(QLatin1Char('/'));
 }
 
+// The folder itself, or the nearest folder above it that exists.
+QString NearestFolder(const QString& folder) {
+    QString nearest = QDir::cleanPath(folder);
+    while (!QFileInfo(nearest).isDir() && !QDir(nearest).isRoot())
+        nearest = QFileInfo(nearest).path();
+    return nearest;
+}
+
 } // namespace
 
 CFolderPicker::CFolderPicker(platform::MessageBoxes& boxes, Variant variant, QWidget* owner)
@@ -73,6 +81,16 @@ CFolderPicker::CFolderPicker(platform::MessageBoxes& boxes, Variant variant, QWi
 
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &CFolderPicker::OnSelectionChanged);
+    // The folders are listed in the background, and each listing sorts the rows anew: a
+    // selection in view stays in view.
+    connect(m_model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] {
+        m_selectionInView =
+            m_tree->viewport()->rect().intersects(m_tree->visualRect(m_tree->currentIndex()));
+    });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (m_selectionInView)
+            m_tree->scrollTo(m_tree->currentIndex());
+    });
     connect(m_newFolder, &QPushButton::clicked, this, &CFolderPicker::OnNewFolder);
     connect(m_createFolder, &QPushButton::clicked, this, &CFolderPicker::OnCreateFolder);
     connect(m_ok, &QPushButton::clicked, this, &CFolderPicker::accept);
@@ -101,7 +119,7 @@ bool CFolderPicker::Pick(const QString& startFolder) {
 void CFolderPicker::Begin(const QString& startFolder) {
     m_startFolder = startFolder;
     m_path = startFolder.isEmpty() ? platform::DesktopFolder() : startFolder;
-    SelectFolder(m_path);
+    SelectFolder(NearestFolder(m_path));
     if (m_variant == Variant::Installer) {
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());

@@ -11,7 +11,8 @@ class MessageBoxes;
 }
 
 // "Set Directory": picks an existing folder, or a new one made on the spot, starting at a
-// given folder (the desktop when none is given). The installer's variant is centred and
+// given folder (the desktop when none is given; the nearest one above it that exists when it
+// does not), kept in view while the folders are listed. The installer's variant is centred and
 // can forbid cancelling.
 class CFolderPicker : public QDialog {
     Q_OBJECT
@@ -55,6 +56,7 @@ private:
     platform::MessageBoxes& m_boxes;
     const Variant m_variant;
     bool m_cancelAllowed = true;
+    bool m_selectionInView = false;
     QString m_path;
     QString m_startFolder;
     QFileSystemModel* m_model;

@@ -5,6 +5,7 @@
 #include "widgets/CFolderPicker.h"
 #include "widgets/DialogUnits.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +62,9 @@ void CDestinationDlg::OnInitDialog() {
 }
 
 void CDestinationDlg::OnBrowse() {
+    // The proposed base may not exist yet (~/.local/opt of a new account); made, the picker
+    // can start at it.
+    QDir().mkpath(m_base);
     if (const auto chosen = m_dialogs.PickFolder(this, m_base)) {
         m_base = *chosen;
         m_path->setText(CFolderPicker::JoinFolder(m_base, m_productName));

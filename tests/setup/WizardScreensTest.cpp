@@ -147,6 +147,17 @@ TEST_F(WizardScreensTest, ThroughTheScreensWithTheMouseTheProgramIsInstalled) {
     EXPECT_EQ(m_boxes.Shown().last().caption, "App installed successfully..");
 }
 
+TEST_F(WizardScreensTest, BrowseStartsAtTheProposedFolderMadeWhenMissing) {
+    QDir(m_folders.programFiles).removeRecursively();
+    CDestinationDlg screen(m_boxes, m_dialogs, "App", m_folders.programFiles);
+    screen.OnInitDialog();
+    m_dialogs.ThenPick(std::nullopt);
+    Control<QPushButton>(screen, CDestinationDlg::kIdBrowse)->click();
+    EXPECT_EQ(m_dialogs.PickStarts(), QStringList{m_folders.programFiles});
+    EXPECT_TRUE(QFileInfo(m_folders.programFiles).isDir());
+    EXPECT_EQ(screen.Base(), m_folders.programFiles);
+}
+
 TEST_F(WizardScreensTest, CtrlAtStartSkipsPreparing) {
     m_dialogs.Then([](TemplateDialog& screen) {
         EXPECT_EQ(screen.windowTitle(), "Installing App");

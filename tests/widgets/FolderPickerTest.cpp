@@ -5,9 +5,11 @@
 #include "widgets/CFolderPicker.h"
 
 #include <QDir>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -44,6 +46,24 @@ TEST_F(FolderPicker, OpensAtTheDesktopWhenNoFolderIsGiven) {
     EXPECT_EQ(labels[0]->text(), "\nPick a Directory :");
     picker.accept();
     EXPECT_EQ(picker.Path(), platform::DesktopFolder());
+}
+
+TEST_F(FolderPicker, StartsAtTheNearestFolderThatExistsAndKeepsItInView) {
+    CFolderPicker picker(m_boxes, Variant::Installer);
+    auto* tree = Control<QTreeView>(picker, CFolderPicker::kIdTree);
+    QStringList listed;
+    QObject::connect(static_cast<QFileSystemModel*>(tree->model()),
+                     &QFileSystemModel::directoryLoaded,
+                     [&listed](const QString& folder) { listed << folder; });
+    picker.Begin(Start() + "/Missing/Deeper");
+    EXPECT_EQ(picker.Path(), Start());
+    picker.show();
+    // The folders on the way are listed in the background, each listing sorted after it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed.contains(m_dir.Path()); }, 10000));
+    QTest::qWait(50);
+    EXPECT_TRUE(tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex())));
+    picker.accept();
+    EXPECT_EQ(picker.Path(), Start());
 }
 
 TEST_F(FolderPicker, PickReturnsTheChosenFolder) {
