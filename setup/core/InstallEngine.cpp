@@ -255,18 +255,22 @@ void InstallEngine::RemovePreviousInstallation() {
 bool InstallEngine::WaitForRemoval() {
     const QString key = m_description.InstallationKey();
     for (int waited = 0; waited < kWaitLimitMs; waited += kPollMs) {
-        for (int slice = 0; slice < kPollMs; slice += kWaitSliceMs) {
-            m_ports.loop.Sleep(kWaitSliceMs);
-            m_ports.progress.Pump(false);
-        }
+        WaitPumping(kPollMs);
         if (m_store->ReadText(InstallerStore::kInstallations, key) ==
             InstallerStore::kUninstalled) {
             m_ports.host.ShowRemovalDone();
-            m_ports.loop.Sleep(kMarkSeenMs);
+            WaitPumping(kMarkSeenMs);
             return true;
         }
     }
     return false;
+}
+
+void InstallEngine::WaitPumping(int ms) {
+    for (int waited = 0; waited < ms; waited += kWaitSliceMs) {
+        m_ports.loop.Sleep(kWaitSliceMs);
+        m_ports.progress.Pump(false);
+    }
 }
 
 bool InstallEngine::Begin(const QString& destination) {

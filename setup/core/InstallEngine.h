@@ -67,8 +67,9 @@ public:
     static constexpr int kPollMs = 10000;
     static constexpr int kMarkSeenMs = 1500;
     static constexpr int kWaitLimitMs = 10 * 60 * 1000;
-    // Events are dispatched at this period while the waiting screen is up.
-    static constexpr int kWaitSliceMs = 250;
+    // Events are dispatched at this period while the waiting screen is up: within each step
+    // of its bar, so that the bar keeps its pace.
+    static constexpr int kWaitSliceMs = 10;
     static constexpr int kFolderFilePauseMs = 500;
     static constexpr int kReplaceRetryMs = 10;
 
@@ -98,6 +99,8 @@ private:
     QString WaitingText() const;
     void RemovePreviousInstallation();
     bool WaitForRemoval();
+    // Waits through the message loop, so that the screens go on moving and drawing.
+    void WaitPumping(int ms);
     bool Begin(const QString& destination);
     bool InstallFileEntries();
     bool ContinueAfterPump();

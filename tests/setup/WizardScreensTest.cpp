@@ -298,14 +298,26 @@ TEST_F(WizardScreensTest, TheWaitingScreenClosesAfterTheEarlierInstallationIsRem
     qint64 started = -1;
     qint64 closed = -1;
     QString text;
+    int barAfterFiveSeconds = -1;
+    QList<qint64> pumpsSayingDone;
     m_shell.SetProgram([&](const RecordingShell::Start&) {
         started = m_loop.Now();
         m_progress.pumped = [&] {
-            if (CWaitingDlg* waiting = m_wizard.WaitingScreen(); waiting && text.isEmpty()) {
+            // A pump dispatches the timers that are due.
+            m_loop.Advance(0);
+            CWaitingDlg* waiting = m_wizard.WaitingScreen();
+            if (!waiting)
+                return;
+            if (text.isEmpty()) {
                 text = waiting->Text()->text();
                 QObject::connect(waiting, &QObject::destroyed, [&] { closed = m_loop.Now(); });
             }
-            if (m_loop.Now() >= started + 25000)
+            if (m_loop.Now() == started + 5000)
+                barAfterFiveSeconds = waiting->Bar()->value();
+            if (waiting->Text()->text() == "Completed the Uninstallation." &&
+                waiting->PleaseWait()->text() == "Done........")
+                pumpsSayingDone << m_loop.Now() - started;
+            if (m_loop.Now() == started + 25000)
                 InstallerStore(m_registry).WriteText("Installations", "AppPro", "Uninstalled");
         };
     });
@@ -313,8 +325,13 @@ TEST_F(WizardScreensTest, TheWaitingScreenClosesAfterTheEarlierInstallationIsRem
     ScriptInstall(m_folders.programFiles);
     EXPECT_EQ(RunWizard(true), 0);
     EXPECT_EQ(text, "Uninstalling App [ Version : 4 ].");
-    // Read at the poll after 30 s; the bar filled in 10 steps of 50 ms, then 1.5 s.
+    EXPECT_EQ(barAfterFiveSeconds, 5000 / CWaitingDlg::kStepMs) << "one step per 50 ms";
+    // Read at the poll after 30 s; the bar filled in 10 steps of 50 ms, then 1.5 s in which
+    // the screen is drawn saying so.
     EXPECT_EQ(closed - started, 30000 + 500 + 1500);
+    ASSERT_FALSE(pumpsSayingDone.isEmpty());
+    EXPECT_LE(pumpsSayingDone.first(), 30000 + 500 + 50);
+    EXPECT_EQ(pumpsSayingDone.last(), 30000 + 500 + 1500);
 }
 
 TEST_F(WizardScreensTest, TheWaitingScreenCreepsThenFillsWhenDone) {
