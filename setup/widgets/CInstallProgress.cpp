@@ -1,5 +1,6 @@
 #include "setup/widgets/CInstallProgress.h"
 
+#include "widgets/ModalReach.h"
 #include "widgets/WindowHelpers.h"
 
 #include <QApplication>
@@ -28,6 +29,8 @@ CInstallProgress::CInstallProgress(QWidget* mainWindow)
     m_abort->setObjectName(QStringLiteral("abort"));
     m_abort->setGeometry(298, 88, 80, 26);
     connect(m_abort, &QPushButton::clicked, this, &CInstallProgress::OnAbort);
+    // The wizard's first screen runs modally while the engine copies.
+    new ModalReach(this);
 }
 
 void CInstallProgress::Create(const QString& title) {
@@ -35,6 +38,7 @@ void CInstallProgress::Create(const QString& title) {
     m_lower = m_upper = m_pos = 0;
     m_percent = -1;
     m_abortRequested = false;
+    m_escapeKept = false;
     m_bar->setValue(0);
     SetPos(0);
     dlu::CentreOnScreen(this);
@@ -70,12 +74,15 @@ void CInstallProgress::SetPos(qint64 pos) {
 
 void CInstallProgress::Pump(bool escapeAborts) {
     m_escapeAborts = escapeAborts;
+    if (escapeAborts && m_escapeKept)
+        OnAbort();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     m_escapeAborts = false;
 }
 
 void CInstallProgress::ClearAbort() {
     m_abortRequested = false;
+    m_escapeKept = false;
     show();
     raise();
 }
@@ -86,8 +93,12 @@ void CInstallProgress::Close() {
 
 void CInstallProgress::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
+        // Pressed while a file is copied, it reaches the window in the pump after the copy,
+        // where Esc does not abort; it is kept for the next pump, where it does.
         if (m_escapeAborts)
             OnAbort();
+        else
+            m_escapeKept = true;
         return;
     }
     QWidget::keyPressEvent(event);

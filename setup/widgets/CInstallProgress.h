@@ -11,7 +11,8 @@ class QPushButton;
 
 // The installer's progress window: 390 x 130, always on top, a caption with the percentage,
 // four lines of message, a progress bar and " Abort ". Abort (or Esc while the engine pumps)
-// hides it and brings the main window to the front until the engine clears the abort.
+// hides it and brings the main window to the front until the engine clears the abort. It
+// takes input while the wizard's first screen runs modally.
 class CInstallProgress : public QWidget, public InstallProgress {
     Q_OBJECT
 public:
@@ -52,4 +53,5 @@ private:
     int m_percent = -1;
     bool m_abortRequested = false;
     bool m_escapeAborts = false;
+    bool m_escapeKept = false;
 };

@@ -54,11 +54,19 @@ TEST(CInstallProgress, AbortAndEscapeHideTheWindowUntilCleared) {
     EXPECT_FALSE(progress.AbortRequested());
     EXPECT_TRUE(progress.isVisible());
 
-    // Esc counts only while the engine pumps with Esc as Abort.
-    QTest::keyClick(&progress, Qt::Key_Escape);
+    // Esc counts at a pump where the engine lets it; one that arrives at another pump (the one
+    // after a file's copy) counts at the next pump that lets it.
+    const auto pressEscape = [&progress] {
+        QCoreApplication::postEvent(
+            &progress, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    };
+    pressEscape();
+    progress.Pump(true);
+    EXPECT_TRUE(progress.AbortRequested());
+    progress.ClearAbort();
+    pressEscape();
+    progress.Pump(false);
     EXPECT_FALSE(progress.AbortRequested());
-    QCoreApplication::postEvent(&progress,
-                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     progress.Pump(true);
     EXPECT_TRUE(progress.AbortRequested());
     progress.Close();

@@ -1,79 +1,15 @@
 #!/usr/bin/env bash
 # The real setup, started from a copy of the built package folder on an X server of its own
 # (Xvfb), is taken through its screens with the mouse by xdotool: the consent check box,
-# Install, Next >> and the success message. The program must end up installed in the
-# sandbox's base folder. With SETUP_SCREENSHOTS=DIR the first screen, the destination screen
-# and the billboard are also saved there as PNG files (by ImageMagick's import).
+# Install, Browse and OK in the folder picker, Next >> and the success message. Enter on the
+# focused Install button does nothing. The proposed folder, ~/.local/opt, does not exist yet;
+# the picker starts there all the same, and the program must end up installed in it. With
+# SETUP_SCREENSHOTS=DIR the first screen, the destination screen, the folder picker and the
+# billboard are also saved there as PNG files (by ImageMagick's import).
 #
 # Usage: setup-wizard.sh PACKAGE_DIR
 set -euo pipefail
-
-if [[ "${1:-}" != --inside ]]; then
-    package=$(cd "$1" && pwd)
-    sandbox=$(mktemp -d "${TMPDIR:-/tmp}/setup-wizard.XXXXXX")
-    [[ "$sandbox" == */setup-wizard.* ]] || exit 1
-    for d in home config data tmp registry runtime package opt; do mkdir -p "$sandbox/$d"; done
-    chmod 700 "$sandbox/runtime"
-    cp -a "$package/." "$sandbox/package/"
-    # An X server of our own: it picks a free display and names it once it is ready.
-    # -noreset: by default the server resets whenever its last client leaves, as each xdotool
-    # poll does, and turns away a program that connects during the reset.
-    Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$sandbox/display" \
-        2>"$sandbox/xvfb.log" &
-    xvfb_pid=$!
-    trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -rf -- "$sandbox"' EXIT
-    for _ in $(seq 100); do
-        [[ -s "$sandbox/display" ]] && break
-        kill -0 "$xvfb_pid" 2>/dev/null || { cat "$sandbox/xvfb.log" >&2; exit 1; }
-        sleep 0.1
-    done
-    [[ -s "$sandbox/display" ]] || { echo "FAIL: Xvfb named no display" >&2; exit 1; }
-    # Everything the installer writes stays in the sandbox.
-    export DISPLAY=":$(head -n1 "$sandbox/display")" HOME="$sandbox/home" \
-        XDG_CONFIG_HOME="$sandbox/config" XDG_DATA_HOME="$sandbox/data" TMPDIR="$sandbox/tmp" \
-        XDG_RUNTIME_DIR="$sandbox/runtime" ORVAN_REGISTRY_DIR="$sandbox/registry" \
-        SANDBOX="$sandbox"
-    # No session bus: without one Qt would start dbus-launch from a forked child, and under
-    # AddressSanitizer such a child has been left spinning after the test.
-    export DBUS_SESSION_BUS_ADDRESS=disabled:
-    unset XDG_DESKTOP_DIR XAUTHORITY
-    status=0
-    timeout 120 "$0" --inside || status=$?
-    exit "$status"
-fi
-
-export QT_QPA_PLATFORM=xcb
-log="$SANDBOX/tmp/setup.log"
-
-fail() {
-    echo "FAIL: $*" >&2
-    [[ -f "$log" ]] && sed 's/^/setup: /' "$log" >&2
-    exit 1
-}
-
-# The id of the window titled exactly $1, waiting up to $2 seconds.
-window() {
-    local title=$1 tries=$(($2 * 10)) id
-    while ((tries-- > 0)); do
-        id=$(xdotool search --onlyvisible --name "^$(printf '%s' "$title" | sed 's/[][().*^$]/\\&/g')\$" 2>/dev/null | head -n1 || true)
-        [[ -n "$id" ]] && { echo "$id"; return 0; }
-        kill -0 "$setup_pid" 2>/dev/null || fail "setup ended before \"$title\" appeared"
-        sleep 0.1
-    done
-    fail "no window \"$title\""
-}
-
-# Clicks at a point given in the window's own pixels.
-click() {
-    xdotool mousemove --window "$1" "$2" "$3" click 1
-    sleep 0.3
-}
-
-shot() {
-    [[ -n "${SETUP_SCREENSHOTS:-}" ]] || return 0
-    sleep 0.5
-    import -window root "$SETUP_SCREENSHOTS/$1.png"
-}
+source "$(dirname "$0")/setup-lib.sh" "$@"
 
 if [[ -n "${SETUP_SCREENSHOTS:-}" ]]; then
     # A folder entry of eight files keeps the progress window up for a few seconds (the
@@ -83,34 +19,32 @@ if [[ -n "${SETUP_SCREENSHOTS:-}" ]]; then
     sed -i '3s/^\([0-9]*\) 0/\1 1/' "$SANDBOX/package/setup.cfg"
     printf 'Samples\n' >>"$SANDBOX/package/setup.cfg"
 fi
-"$SANDBOX/package/setup" --dir "$SANDBOX/opt" >"$log" 2>&1 &
-setup_pid=$!
-trap 'kill "$setup_pid" 2>/dev/null || true' EXIT
+start_setup
 
 # Preparing takes 3 s; then the first screen. Dialog units: 1.5 x 1.625 px.
 first=$(window "Installing OrvanImager" 20)
 shot setup-first-screen
 click "$first" 30 278   # "Yes, I want to install the software." (10, 166)
+keys "$first" Tab Return # the focus moves from the check box to Install
+[[ -z "$(window "Installing OrvanImager ( Select the directory. ) " 1 maybe)" ]] ||
+    fail "Enter on the focused Install button went on to the destination screen"
 click "$first" 337 330  # Install (200, 196, 50, 14)
 
 destination=$(window "Installing OrvanImager ( Select the directory. ) " 20)
 shot setup-destination
+click "$destination" 358 167  # Browse (222, 95, 50, 16)
+picker=$(window "Set Directory" 10)
+shot setup-folder-picker
+keys "$picker" Return         # OK, the default button
 click "$destination" 292 240  # Next >> (170, 140, 50, 16)
 shot setup-billboard
 
 done_box=$(window "OrvanImager installed successfully.." 60)
-xdotool windowfocus --sync "$done_box" key Return
-
-for _ in $(seq 100); do
-    kill -0 "$setup_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$setup_pid" 2>/dev/null && { kill "$setup_pid"; fail "setup did not end after the success message"; }
-status=0
-wait "$setup_pid" || status=$?
+keys "$done_box" Return
+wait_for_setup_end
 ((status == 0)) || fail "setup ended with status $status"
 
-folder="$SANDBOX/opt/OrvanImager"
+folder="$HOME/.local/opt/OrvanImager"
 for f in Orvan-Rivuze.exe OrvanDicom.so readme.txt Uninstall.exe uninstall.log; do
     [[ -f "$folder/$f" ]] || fail "$folder/$f was not installed"
 done
