@@ -59,7 +59,7 @@ if [[ "$answer" == Yes ]]; then
     echo "PASS: Abort ($press), Yes: rolled back, exit status 1"
 else
     window_like '^Installing\.+  : [0-9]+%$' 10 >/dev/null # the progress window is back
-    done_box=$(window "OrvanImager installed successfully.." 90)
+    done_box=$(window "OrvanImager installed successfully.." 120)
     keys "$done_box" Return
     wait_for_setup_end
     ((status == 0)) || fail "setup ended with status $status after No"

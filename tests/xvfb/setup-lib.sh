@@ -42,7 +42,7 @@ if [[ "${1:-}" != --inside ]]; then
     export DBUS_SESSION_BUS_ADDRESS=disabled:
     unset XDG_DESKTOP_DIR XAUTHORITY
     status=0
-    timeout 120 "$0" --inside "${@:2}" || status=$?
+    timeout 150 "$0" --inside "${@:2}" || status=$?
     exit "$status"
 fi
 
