@@ -102,6 +102,7 @@ TEST_F(ImageUploadTest, ControllerMessagesBetweenAcknowledgementsAreSkipped) {
 // A controller gone silent before an acknowledgement (a picture request's upload included,
 // which has no Abort of its own) costs eight tries, not a wait without end.
 TEST_F(ImageUploadTest, MissingAcknowledgementIsAskedForAgainThenTheUploadEnds) {
+    host.raster = QByteArray(bitmap::kRasterBytes, '\x7F');
     link.SetPendingCommand(Pending::None);
     socket.Feed("Z~?\x17");
     CheckConnectionAnswered();
@@ -122,6 +123,7 @@ TEST_F(ImageUploadTest, MissingAcknowledgementIsAskedForAgainThenTheUploadEnds) 
 }
 
 TEST_F(ImageUploadTest, PictureRequestWithNothingOnScreenSendsTheTestImageToBufferZero) {
+    host.raster = QByteArray(bitmap::kRasterBytes, '\x7F'); // the test image, as the view reads it
     link.SetPendingCommand(Pending::None);
     socket.Feed("Z~?\x17");
     CheckConnectionAnswered();
