@@ -99,6 +99,9 @@ bool BitmapPixelsPresent(QIODevice& source) {
     } else {
         return false;
     }
+    // Pictures this large are refused anyway; the bound keeps the sizes below from overflowing.
+    if (width <= 0 || rows <= 0 || width > kMaxSide || rows > kMaxSide || bitCount > 64)
+        return false;
     const qint64 available = source.size() - pixelOffset;
     switch (compression) {
     case 0: // uncompressed rows, and rows with bit fields

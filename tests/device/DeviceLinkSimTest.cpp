@@ -11,6 +11,15 @@ namespace {
 
 class DeviceLinkSim : public testing::Test {
 protected:
+    // A check-connection before an upload is answered and lets the upload start.
+    void ExpectCheckConnectionStartsAnUpload() {
+        bool started = false;
+        EXPECT_CALL(transfers, StartUpload()).WillOnce([&] { started = true; });
+        link.SetCurrentOperation(DeviceLink::Operation::Uploading);
+        link.SetRequestedOperation(DeviceLink::Requested::Upload);
+        loop.PostMessage(ids::WM_ON_CHECK_CONNECTION, 0);
+        EXPECT_TRUE(WaitUntil([&] { return started; }));
+    }
     void Start(const QStringList& simArguments) {
         sim = std::make_unique<SimProcess>(simArguments);
         ASSERT_TRUE(sim->Started()) << sim->Error().toStdString();
@@ -108,23 +117,13 @@ TEST_F(DeviceLinkSim, FloodOnTheIdleLinkIsDroppedAndTheLinkStaysUsable) {
     ASSERT_TRUE(WaitUntil([&] { return sim->Log().contains("flood done"); }, 30000));
     ASSERT_TRUE(WaitUntil([&] { return socket.BytesAvailable() == 0; }, 30000));
     EXPECT_TRUE(boxes.Shown().isEmpty());
-    bool started = false;
-    EXPECT_CALL(transfers, StartUpload()).WillOnce([&] { started = true; });
-    link.SetCurrentOperation(DeviceLink::Operation::Uploading);
-    link.SetRequestedOperation(DeviceLink::Requested::Upload);
-    loop.PostMessage(ids::WM_ON_CHECK_CONNECTION, 0);
-    EXPECT_TRUE(WaitUntil([&] { return started; }));
+    ExpectCheckConnectionStartsAnUpload();
 }
 
 TEST_F(DeviceLinkSim, CheckConnectionRoundTrip) {
     Start({"--model", "16", "--code", "0xCC"});
     ASSERT_TRUE(StatusBecomes("Model (cc) : 16"));
-    bool started = false;
-    EXPECT_CALL(transfers, StartUpload()).WillOnce([&] { started = true; });
-    link.SetCurrentOperation(DeviceLink::Operation::Uploading);
-    link.SetRequestedOperation(DeviceLink::Requested::Upload);
-    loop.PostMessage(ids::WM_ON_CHECK_CONNECTION, 0);
-    EXPECT_TRUE(WaitUntil([&] { return started; }));
+    ExpectCheckConnectionStartsAnUpload();
     EXPECT_EQ(socket.BytesAvailable(), 0);
 }
 
