@@ -459,6 +459,28 @@ TEST_F(LargePatientFixture, DeletingACellNotYetDrawnRemovesJustThatImage) {
     EXPECT_EQ(window->View().FileName(), Image(kCount));
 }
 
+// Previous reaches the file that is no picture before the fill does; when the fill drops
+// its cell, the cell that moved into its place is selected and shown.
+TEST_F(LargePatientFixture, DroppingTheSelectedCellSelectsTheNextOne) {
+    OpenLargePatient();
+    for (int i = kCount; i > 5; --i)
+        window->OnCommand(CImagerDlg::kIdPrevious);
+    ASSERT_EQ(window->SelectedThumbnail()->Path(), Image(5));
+    loop.Drain();
+    EXPECT_EQ(Captions(), Names(kCount, 5));
+    ASSERT_EQ(window->SelectedThumbnail(), window->Strip().GetThumbnail(4));
+    EXPECT_EQ(window->SelectedThumbnail()->Path(), Image(6));
+    EXPECT_TRUE(window->SelectedThumbnail()->IsSelected());
+    EXPECT_EQ(window->View().FileName(), Image(6));
+    EXPECT_EQ(window->StatusText(), "Big6.bmp");
+
+    window->OnCommand(CImagerDlg::kIdPrevious);
+    loop.Drain();
+    EXPECT_EQ(window->View().FileName(), Image(4));
+    EXPECT_EQ(window->StatusText(), "Big4.bmp");
+    EXPECT_FALSE(window->Strip().GetThumbnail(4)->IsSelected());
+}
+
 // A download adds its image as the strip's last cell and selects it, filled or not.
 TEST_F(LargePatientFixture, ImageDownloadedWhileFillingIsAddedLastAndSelected) {
     OpenLargePatient();

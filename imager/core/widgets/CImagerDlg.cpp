@@ -194,6 +194,7 @@ void CImagerDlg::CreateControls() {
         cell->EndHoverTracking();
         cell->update();
     });
+    connect(m_strip, &CThumbNailControl::ThumbnailDropped, this, &CImagerDlg::OnThumbnailDropped);
     m_view = dlu::Place(new CImageView(m_ports.boxes, this), kIdView, 158, 12, 511, 356);
     m_controls[kIdView] = m_view;
 
@@ -390,6 +391,20 @@ void CImagerDlg::OnThumbnailClicked(CThumbnailButton* cell) {
                        "X-Ray Controller...", platform::MsgIcon::Information,
                        platform::MsgButtons::Ok);
     LoadFolderThumbnails(m_patientFolder);
+}
+
+// The selection never stays on a dropped cell: Next and Previous count from it.
+void CImagerDlg::OnThumbnailDropped(CThumbnailButton* cell, int index) {
+    if (cell != m_selected)
+        return;
+    m_selected = nullptr;
+    CThumbnailButton* neighbour = m_strip->GetThumbnail(index);
+    if (!neighbour)
+        neighbour = m_strip->GetThumbnail(index - 1);
+    if (neighbour)
+        OnThumbnailClicked(neighbour);
+    else
+        SetStatus(QString());
 }
 
 void CImagerDlg::ShowSelectedImage() {

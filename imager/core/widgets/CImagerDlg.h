@@ -188,6 +188,9 @@ private:
     void ShowSelectedImage();
     // Keeps one fill message on its way while the strip has cells without pictures.
     void ContinueFilling();
+    // The strip dropped a cell it could not fill; a selected one hands the selection on
+    // to the cell now in its place, else the one before it.
+    void OnThumbnailDropped(CThumbnailButton* cell, int index);
 
     void OnNewPatient();
     void OnSelectPatient();

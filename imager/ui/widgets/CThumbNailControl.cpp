@@ -122,10 +122,12 @@ void CThumbNailControl::Fill(int index) {
     CThumbnailButton* thumbnail = m_thumbnails[index];
     --m_pendingCount;
     const QImage picture = LoadThumbnailPicture(thumbnail->Path(), thumbnail->PictureSize());
-    if (picture.isNull())
+    if (picture.isNull()) {
         Drop(index);
-    else
+        emit ThumbnailDropped(thumbnail, index);
+    } else {
         thumbnail->SetPicture(picture);
+    }
 }
 
 void CThumbNailControl::RemoveAllThumbnails() {

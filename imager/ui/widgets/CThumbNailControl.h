@@ -61,6 +61,9 @@ signals:
     // and "WM_ON_TNB_RCLICKED_..." of the original window class).
     void ThumbnailLeftClicked(CThumbnailButton* thumbnail);
     void ThumbnailRightClicked(CThumbnailButton* thumbnail);
+    // A cell whose file could not be converted was dropped from `index`; the cells after
+    // it moved up. The cell is deleted once control is back in the event loop.
+    void ThumbnailDropped(CThumbnailButton* thumbnail, int index);
 
 protected:
     void scrollContentsBy(int dx, int dy) override;
