@@ -207,6 +207,29 @@ TEST_F(MainWindowFixture, DeleteRemovesTheCellOfTheFileShownNotTheSelectedOne) {
     EXPECT_EQ(window->Strip().GetThumbnail(1)->Path(), ImageRoot() + "/Guest/Guest3.bmp");
 }
 
+// A folder in the file's place makes the remove fail, for root too.
+TEST_F(MainWindowFixture, DeleteThatFailsKeepsTheCellAndItsSelection) {
+    StartWithGuestImages({"Guest1.bmp", "Guest2.bmp", "Guest3.bmp"});
+    window->OnCommand(CImagerDlg::kIdPrevious);
+    loop.Drain();
+    const QString shown = ImageRoot() + "/Guest/Guest2.bmp";
+    ASSERT_EQ(window->View().FileName(), shown);
+    ASSERT_TRUE(QFile::remove(shown));
+    ASSERT_TRUE(QDir().mkdir(shown));
+    boxes.Answer(MsgAnswer::Yes);
+    window->OnCommand(CImagerDlg::kIdDelete);
+    EXPECT_EQ(window->StatusText(), "Cannot delete Guest2.bmp");
+    EXPECT_EQ(window->Strip().GetThumbnailCount(), 3);
+    EXPECT_EQ(SelectedIndex(), 1);
+    EXPECT_TRUE(window->Strip().GetThumbnail(1)->IsSelected());
+
+    window->OnCommand(CImagerDlg::kIdNext);
+    loop.Drain();
+    EXPECT_EQ(SelectedIndex(), 2);
+    EXPECT_FALSE(window->Strip().GetThumbnail(1)->IsSelected());
+    EXPECT_EQ(window->View().FileName(), ImageRoot() + "/Guest/Guest3.bmp");
+}
+
 TEST_F(MainWindowFixture, VanishedThumbnailFileRefreshesTheStrip) {
     StartWithGuestImages({"Guest1.bmp", "Guest2.bmp"});
     QFile::remove(ImageRoot() + "/Guest/Guest1.bmp");

@@ -515,11 +515,13 @@ void CImagerDlg::OnDeleteImage() {
         SetStatus(mainwindow::kNotDeletableText);
         return;
     }
-    m_selected = nullptr;
+    // A file that could not be deleted keeps its cell and the selection.
     if (!QFile::remove(file) && QFileInfo::exists(file)) {
         SetStatus("Cannot delete " + mainwindow::FileNameOf(file));
         return;
     }
+    // The last cell is selected next; the removed one may have been the selected one.
+    ClearThumbnailHighlight();
     if (*index == 0)
         ClearImage();
     m_strip->RemoveThumbnail(*index);
