@@ -333,3 +333,24 @@ TEST_F(StripFixture, PendingCellsAreFilledInViewFirstThenInOrder) {
         EXPECT_TRUE(strip.GetThumbnail(i)->HasPicture()) << i;
     EXPECT_GT(pending, 0);
 }
+
+// A cell dropped above the view leaves what the view shows, and where a click lands, alone.
+TEST_F(StripFixture, CellDroppedAboveTheViewLeavesTheViewWhereItWas) {
+    QStringList paths;
+    for (int i = 0; i < 12; ++i)
+        paths << WriteImage(QStringLiteral("img%1.bmp").arg(i));
+    WriteFileBytes(paths[2], "not a picture");
+    strip.AddPendingThumbnails(paths);
+    strip.verticalScrollBar()->setValue(5 * 148 + 20);
+    strip.FillVisible();
+    const QPoint aim(100, 100);
+    const QString aimedAt = qobject_cast<CThumbnailButton*>(strip.viewport()->childAt(aim))->Path();
+    ASSERT_EQ(aimedAt, paths[5]);
+
+    while (strip.FillNext()) {
+    }
+    ASSERT_EQ(strip.GetThumbnailCount(), 11);
+    EXPECT_EQ(strip.verticalScrollBar()->value(), 4 * 148 + 20);
+    EXPECT_EQ(qobject_cast<CThumbnailButton*>(strip.viewport()->childAt(aim))->Path().toStdString(),
+              aimedAt.toStdString());
+}

@@ -85,3 +85,21 @@ TEST(ThumbnailGeometry, CaptionIsCutToEighteenCharacters) {
     EXPECT_EQ(PaintedCaption("123456789012345678"), "123456789012345678");
     EXPECT_EQ(PaintedCaption("LongPatientName123.bmp"), "LongPatientName123");
 }
+
+TEST(ThumbnailGeometry, RemovalAboveTheViewMovesItUpByTheFirstCellInView) {
+    struct Row {
+        int clientWidth, position, index, expected;
+    } rows[] = {
+        {219, 740, 2, 592},  // one column, five rows down: a row up
+        {219, 740, 4, 592},  // the row ending right at the top edge
+        {219, 740, 5, 740},  // in view: the view stays
+        {219, 740, 11, 740}, // below it
+        {219, 0, 0, 0},      // at the top
+        {400, 296, 0, 148},  // two columns, first in view at the start of a row
+        {400, 296, 3, 148},  {400, 296, 4, 296},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(PositionAfterRemoval(r.position, r.index, 12, QSize(192, 144), r.clientWidth),
+                  r.expected)
+            << r.clientWidth << " " << r.position << " " << r.index;
+}

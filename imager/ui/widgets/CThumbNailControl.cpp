@@ -146,11 +146,17 @@ void CThumbNailControl::RemoveThumbnail(int index) {
 }
 
 void CThumbNailControl::Drop(int index) {
+    // The cells after one above the view move up; the view follows them, so a click aims
+    // at the cell it was aimed at.
+    QScrollBar* bar = verticalScrollBar();
+    const int position = thumbgeom::PositionAfterRemoval(bar->value(), index, GetThumbnailCount(),
+                                                         m_cell, viewport()->width());
     Discard(m_thumbnails.takeAt(index));
     for (int i = index; i < GetThumbnailCount(); ++i)
         m_thumbnails[i]->SetIndex(i);
     LayOut(index);
     UpdateScrollBars();
+    bar->setValue(position);
 }
 
 // A cell may be removed from inside its own click announcement, so it is hidden and

@@ -48,6 +48,19 @@ int EndPosition(int count, int cellHeight) {
     return count == 0 ? 0 : count * (cellHeight + kGap) + kGap;
 }
 
+int PositionAfterRemoval(int position, int index, int count, QSize cell, int clientWidth) {
+    if (index < 0 || index >= count)
+        return position;
+    const Layout layout = LayOut(count, cell, clientWidth, QPoint(0, -position));
+    const auto inView = [&](int i) { return layout.positions[i].y() + cell.height() > 0; };
+    if (inView(index))
+        return position;
+    for (int i = index + 1; i < count; ++i)
+        if (inView(i))
+            return position - (layout.positions[i].y() - layout.positions[i - 1].y());
+    return position;
+}
+
 int WheelPosition(int position, int wheelDelta) {
     return position - (wheelDelta / 120) * kWheelStep;
 }

@@ -54,6 +54,10 @@ int VerticalExcess(int rowCount, int cellHeight, int clientHeight);
 // The vertical position that scrolls past the last cell ("bottom").
 int EndPosition(int count, int cellHeight);
 
+// The vertical position that keeps the view on what it shows when cell `index` of
+// `count` goes: a cell wholly above the view takes the first cell in view one place back.
+int PositionAfterRemoval(int position, int index, int count, QSize cell, int clientWidth);
+
 // New vertical position after a wheel turn; the division truncates, so less than one
 // notch does nothing.
 int WheelPosition(int position, int wheelDelta);
