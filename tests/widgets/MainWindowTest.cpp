@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTest>
 
 using platform::MsgAnswer;
@@ -432,6 +433,11 @@ struct LargePatientFixture : MainWindowFixture {
         return names;
     }
     bool HasPicture(int index) const { return window->Strip().GetThumbnail(index)->HasPicture(); }
+    bool SelectedInView() const {
+        const CThumbNailControl& strip = window->Strip();
+        return window->SelectedThumbnail() &&
+               strip.viewport()->rect().contains(window->SelectedThumbnail()->geometry());
+    }
 };
 
 } // namespace
@@ -531,4 +537,35 @@ TEST_F(LargePatientFixture, OpeningAnotherPatientWhileFillingShowsOnlyThatPatien
     EXPECT_EQ(Captions(), QStringList({"Small1.bmp", "Small2.bmp"}));
     EXPECT_EQ(window->Strip().PendingCount(), 0);
     EXPECT_EQ(SelectedIndex(), 1);
+}
+
+TEST_F(LargePatientFixture, PreviousKeepsTheSelectedCellInView) {
+    OpenLargePatient();
+    loop.Drain();
+    for (int i = 0; i < kCount; ++i) {
+        window->OnCommand(CImagerDlg::kIdPrevious);
+        ASSERT_TRUE(SelectedInView()) << SelectedIndex();
+    }
+}
+
+// The strip scrolled far down; Guest has no images until the send key downloads one.
+TEST_F(LargePatientFixture, NewPatientStartsAtTheTopWithARangeForItsOwnCells) {
+    OpenLargePatient();
+    loop.Drain();
+    window->Strip().verticalScrollBar()->setValue(1000);
+    for (int open = 0; open < 2; ++open) {
+        dialogs.selectedPatients.push_back("Guest");
+        window->OnCommand(CImagerDlg::kIdOpen);
+        loop.Drain();
+        if (open == 0) {
+            EXPECT_EQ(window->Strip().verticalScrollBar()->maximum(), 0);
+            WritePicture(ImageRoot() + "/Guest/Guest1.bmp");
+            window->AddThumbnail(ImageRoot() + "/Guest/Guest1.bmp");
+            window->ScrollToEndAndNotify();
+            loop.Drain();
+        }
+        EXPECT_EQ(window->View().FileName(), ImageRoot() + "/Guest/Guest1.bmp") << open;
+        EXPECT_TRUE(SelectedInView()) << open;
+        EXPECT_EQ(window->Strip().verticalScrollBar()->value(), 0) << open;
+    }
 }

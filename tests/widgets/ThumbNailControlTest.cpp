@@ -71,6 +71,7 @@ TEST_F(StripFixture, VerticalBarAppearsWithTheRangeOfItsExcess) {
 
     strip.RemoveAllThumbnails();
     EXPECT_EQ(strip.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << "a shown bar stays";
+    EXPECT_EQ(strip.verticalScrollBar()->maximum(), 0) << "with nothing to scroll";
 }
 
 TEST_F(StripFixture, WheelMovesTheStripFivePixelsPerNotch) {

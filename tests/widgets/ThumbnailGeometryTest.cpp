@@ -103,3 +103,18 @@ TEST(ThumbnailGeometry, RemovalAboveTheViewMovesItUpByTheFirstCellInView) {
                   r.expected)
             << r.clientWidth << " " << r.position << " " << r.index;
 }
+
+TEST(ThumbnailGeometry, PositionShowingMovesTheLeastThatShowsTheWholeCell) {
+    struct Row {
+        int position, top, expected;
+    } rows[] = {
+        {0, 4, 0},       // in view
+        {300, 152, 148}, // above: its top gap at the top edge
+        {0, 448, 48},    // below: its bottom gap at the bottom edge
+        {0, 400, 0},     // just fits
+        {100, 200, 100},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(PositionShowing(r.position, r.top, 144, 548), r.expected) << r.top;
+    EXPECT_EQ(PositionShowing(0, 152, 144, 100), 148) << "taller than the client: its top";
+}

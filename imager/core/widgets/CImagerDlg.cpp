@@ -381,6 +381,7 @@ void CImagerDlg::OnThumbnailClicked(CThumbnailButton* cell) {
     m_selected = cell;
     cell->SetSelected(true);
     cell->EndHoverTracking();
+    m_strip->ScrollIntoView(cell->Index());
     SetStatus(cell->Caption());
     m_selectedPath = cell->Path();
     if (QFileInfo(m_selectedPath).isFile()) {

@@ -134,6 +134,9 @@ void CThumbNailControl::RemoveAllThumbnails() {
     while (!m_thumbnails.isEmpty())
         Discard(m_thumbnails.takeLast());
     m_pendingCount = 0;
+    // The next patient's cells would otherwise be placed within the last one's range.
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
+        bar->setRange(0, 0);
 }
 
 void CThumbNailControl::RemoveThumbnail(int index) {
@@ -183,6 +186,16 @@ void CThumbNailControl::ScrollToEnd() {
     }
     bar->setValue(thumbgeom::EndPosition(GetThumbnailCount(), m_cell.height()));
     LayOut();
+}
+
+void CThumbNailControl::ScrollIntoView(int index) {
+    if (index < 0 || index >= GetThumbnailCount())
+        return;
+    const int top =
+        thumbgeom::LayOut(index + 1, m_cell, viewport()->width(), QPoint()).positions.last().y();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(
+        thumbgeom::PositionShowing(bar->value(), top, m_cell.height(), viewport()->height()));
 }
 
 CThumbnailButton* CThumbNailControl::GetThumbnail(int index) const {
@@ -252,6 +265,8 @@ void CThumbNailControl::UpdateScrollBars() {
     if (vertical) {
         apply(verticalScrollBar(), *vertical);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    } else {
+        verticalScrollBar()->setRange(0, 0);
     }
 }
 

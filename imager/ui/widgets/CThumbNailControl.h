@@ -38,6 +38,7 @@ public:
     // true while cells without pictures remain.
     bool FillNext();
     int PendingCount() const { return m_pendingCount; }
+    // Removes every cell; the strip is back at the top with nothing to scroll.
     void RemoveAllThumbnails();
     // Removes one cell, renumbers the rest and runs ScrollToEndAndNotify.
     void RemoveThumbnail(int index);
@@ -45,6 +46,8 @@ public:
     // mode, announces the last cell as if it had been clicked.
     void ScrollToEndAndNotify();
     void ScrollToEnd();
+    // Scrolls the least that shows the whole cell.
+    void ScrollIntoView(int index);
 
     CThumbnailButton* GetThumbnail(int index) const;
     int GetThumbnailCount() const { return static_cast<int>(m_thumbnails.size()); }

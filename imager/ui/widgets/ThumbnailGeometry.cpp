@@ -61,6 +61,13 @@ int PositionAfterRemoval(int position, int index, int count, QSize cell, int cli
     return position;
 }
 
+int PositionShowing(int position, int top, int cellHeight, int clientHeight) {
+    const int bottom = top + cellHeight + kGap;
+    if (top - kGap < position || bottom - (top - kGap) > clientHeight)
+        return top - kGap;
+    return bottom > position + clientHeight ? bottom - clientHeight : position;
+}
+
 int WheelPosition(int position, int wheelDelta) {
     return position - (wheelDelta / 120) * kWheelStep;
 }

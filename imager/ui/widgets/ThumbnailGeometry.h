@@ -45,7 +45,7 @@ struct ScrollRange {
 };
 
 // The range for content that exceeds the client by `excess` pixels; none when the excess
-// is 4 pixels or less (the bar is then left as it was).
+// is 4 pixels or less (the bar then stays, with nothing to scroll).
 std::optional<ScrollRange> RangeForExcess(int excess);
 
 int HorizontalExcess(int columnCount, int cellWidth, int clientWidth);
@@ -57,6 +57,10 @@ int EndPosition(int count, int cellHeight);
 // The vertical position that keeps the view on what it shows when cell `index` of
 // `count` goes: a cell wholly above the view takes the first cell in view one place back.
 int PositionAfterRemoval(int position, int index, int count, QSize cell, int clientWidth);
+
+// The vertical position nearest `position` that shows the whole cell whose top (at
+// position 0) is `top`, with the gap around it; its top when it is taller than the client.
+int PositionShowing(int position, int top, int cellHeight, int clientHeight);
 
 // New vertical position after a wheel turn; the division truncates, so less than one
 // notch does nothing.
