@@ -20,6 +20,28 @@ std::optional<int> NeighbourIndex(std::optional<int> selected, int count, int st
     return next;
 }
 
+bool IsImageKey(int key) {
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_PageUp ||
+           key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End;
+}
+
+std::optional<int> KeyedIndex(int key, std::optional<int> selected, int count) {
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+        return NeighbourIndex(selected, count, -1);
+    case Qt::Key_Right:
+    case Qt::Key_PageDown:
+        return NeighbourIndex(selected, count, +1);
+    case Qt::Key_Home:
+        return count > 0 ? std::optional<int>(0) : std::nullopt;
+    case Qt::Key_End:
+        return count > 0 ? std::optional<int>(count - 1) : std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
 QString FileNameOf(const QString& path) {
     const qsizetype cut = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
     return path.mid(cut + 1);

@@ -16,6 +16,13 @@ QString PatientTitle(const QString& patientId);
 // either end (no wrap-around).
 std::optional<int> NeighbourIndex(std::optional<int> selected, int count, int step);
 
+// Whether a key (a Qt::Key) moves through the images: Left, Right, Page Up, Page Down,
+// Home and End.
+bool IsImageKey(int key);
+// The cell such a key selects: Left and Page Up as Previous, Right and Page Down as Next,
+// Home the first, End the last; none past either end or for any other key.
+std::optional<int> KeyedIndex(int key, std::optional<int> selected, int count);
+
 // The name after the last separator of a path ('/' or '\').
 QString FileNameOf(const QString& path);
 

@@ -31,6 +31,31 @@ TEST(MainWindowRules, NeighbourStopsAtBothEndsWithoutWrapping) {
             << r.selected.value_or(-1) << " " << r.count << " " << r.step;
 }
 
+TEST(MainWindowRules, KeysMoveLikePreviousAndNextOrToEitherEnd) {
+    struct Row {
+        int key;
+        std::optional<int> selected;
+        int count;
+        std::optional<int> expected;
+    } rows[] = {
+        {Qt::Key_Left, 1, 3, 0},
+        {Qt::Key_PageUp, 1, 3, 0},
+        {Qt::Key_Right, 1, 3, 2},
+        {Qt::Key_PageDown, 1, 3, 2},
+        {Qt::Key_Left, 0, 3, std::nullopt},
+        {Qt::Key_PageDown, 2, 3, std::nullopt},
+        {Qt::Key_Right, std::nullopt, 3, std::nullopt},
+        {Qt::Key_Home, 2, 3, 0},
+        {Qt::Key_End, std::nullopt, 3, 2},
+        {Qt::Key_End, std::nullopt, 0, std::nullopt},
+        {Qt::Key_Up, 1, 3, std::nullopt},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(KeyedIndex(r.key, r.selected, r.count), r.expected) << r.key;
+        EXPECT_EQ(IsImageKey(r.key), r.key != Qt::Key_Up) << r.key;
+    }
+}
+
 TEST(MainWindowRules, MenuTextsNameTheFileAfterItsLastSeparator) {
     EXPECT_EQ(AddMenuText("/data/OrvanImages/Anna/Anna3.bmp"), "Add Anna3.bmp to Upload List");
     EXPECT_EQ(DeleteMenuText("C:\\x\\Anna3.bmp"), "Delete Anna3.bmp");

@@ -197,6 +197,9 @@ void CImagerDlg::CreateControls() {
     connect(m_strip, &CThumbNailControl::ThumbnailDropped, this, &CImagerDlg::OnThumbnailDropped);
     m_view = dlu::Place(new CImageView(m_ports.boxes, this), kIdView, 158, 12, 511, 356);
     m_controls[kIdView] = m_view;
+    m_view->setFocusPolicy(Qt::ClickFocus);
+    m_strip->installEventFilter(this);
+    m_view->installEventFilter(this);
 
     m_statusLabel = dlu::Place(new QLabel(this), kIdStatus, 0, 418, 681, 11);
     m_statusLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -534,9 +537,14 @@ void CImagerDlg::OnAddToUploadList() {
 }
 
 void CImagerDlg::OnNeighbour(int step) {
-    const std::optional<int> index = mainwindow::NeighbourIndex(
-        m_selected ? std::optional<int>(m_selected->Index()) : std::nullopt,
-        m_strip->GetThumbnailCount(), step);
+    ClickCell(mainwindow::NeighbourIndex(SelectedIndex(), m_strip->GetThumbnailCount(), step));
+}
+
+std::optional<int> CImagerDlg::SelectedIndex() const {
+    return m_selected ? std::optional<int>(m_selected->Index()) : std::nullopt;
+}
+
+void CImagerDlg::ClickCell(std::optional<int> index) {
     if (!index)
         return;
     if (CThumbnailButton* cell = m_strip->GetThumbnail(*index))
@@ -687,6 +695,17 @@ void CImagerDlg::keyPressEvent(QKeyEvent* event) {
     default:
         QDialog::keyPressEvent(event);
     }
+}
+
+bool CImagerDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || (watched != m_strip && watched != m_view))
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // Taken even at either end: the strip would scroll on the page keys instead.
+    if ((key->modifiers() & ~Qt::KeypadModifier) || !mainwindow::IsImageKey(key->key()))
+        return QDialog::eventFilter(watched, event);
+    ClickCell(mainwindow::KeyedIndex(key->key(), SelectedIndex(), m_strip->GetThumbnailCount()));
+    return true;
 }
 
 // DeviceLinkHost

@@ -166,6 +166,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Keys move through the images while the strip or the view has the focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 signals:
@@ -199,6 +201,9 @@ private:
     void OnDeleteImage();
     void OnAddToUploadList();
     void OnNeighbour(int step);
+    std::optional<int> SelectedIndex() const;
+    // Clicks the cell at `index`, if any, as a person would.
+    void ClickCell(std::optional<int> index);
     void OnSetSpeed();
     void OnToPcSettings();
     // The DICOM engine; null, after saying why, when there is none.
