@@ -67,6 +67,8 @@ int main(int argc, char** argv) {
         if (engine.RemoveInstallation(host)) {
             for (const QString& path : engine.Refused())
                 std::fprintf(stderr, "%s\n", qPrintable(RemovalEngine::RefusedText(path)));
+            for (const QString& path : engine.Undeleted())
+                std::fprintf(stderr, "Could not be deleted : %s\n", qPrintable(path));
             // Their count, why, and the file in the temporary folder that lists them.
             engine.ReportRefused();
         }

@@ -109,6 +109,24 @@ TEST_F(RemovalEngineTest, RefusedLinesEndWithTheirCountWhyAndTheirList) {
     EXPECT_EQ(m_boxes.Shown()[0].icon, MsgIcon::Warning);
 }
 
+// A file of the installation that cannot be deleted (here a folder stands in its place,
+// which no one can delete as a file) is told at the end with the refused lines, not passed
+// over as removed.
+TEST_F(RemovalEngineTest, AFileThatCannotBeDeletedIsToldAndListed) {
+    const QString stuck = Path("opt/App/stuck.dat");
+    ASSERT_TRUE(QDir().mkpath(stuck + "/inside"));
+    WriteLog({"App", "Pro", "1 0", stuck});
+    ASSERT_TRUE(StartAndRemove());
+    EXPECT_EQ(Engine().Undeleted(), QStringList{stuck});
+    Engine().ReportRefused();
+    ASSERT_EQ(m_boxes.Shown().size(), 1);
+    EXPECT_TRUE(m_boxes.LastText().startsWith(
+        "1 of the installation's files could not be deleted (in use, or on a disk that cannot "
+        "be written): please remove them by hand.\n\nThe line is kept in "))
+        << m_boxes.LastText().toStdString();
+    EXPECT_EQ(ReadFileBytes(Engine().RefusedList()), stuck.toUtf8() + "\r\n");
+}
+
 TEST_F(RemovalEngineTest, ARefusedListThatCannotBeWrittenIsSaidSo) {
     m_folders.temp = Path("no such folder");
     WriteLog({"App", "Pro", "1 0", Path("home/.bashrc")});

@@ -214,7 +214,7 @@ void RemovalEngine::RemoveFolderGroups(const QList<UninstallLog::FolderGroup>& g
 // (created new, never through something planted at its name).
 void RemovalEngine::KeepRefusedList() {
     m_refusedList.clear();
-    if (m_refused.isEmpty())
+    if (m_refused.isEmpty() && m_undeleted.isEmpty())
         return;
     QTemporaryFile file(Join(
         m_folders.temp, QStringLiteral("uninstall-%1-not-removed-XXXXXX.txt").arg(m_productName)));
@@ -222,7 +222,7 @@ void RemovalEngine::KeepRefusedList() {
     if (!file.open())
         return;
     QByteArray text;
-    for (const QString& path : m_refused)
+    for (const QString& path : m_refused + m_undeleted)
         text += path.toUtf8() + "\r\n";
     if (file.write(text) != text.size() || !file.flush()) {
         file.remove();
@@ -232,17 +232,13 @@ void RemovalEngine::KeepRefusedList() {
 }
 
 QString RemovalEngine::RefusedSummary() const {
-    const bool one = m_refused.size() == 1;
-    QString text =
-        (one ? QStringLiteral("1 line of the uninstall log was not removed: it names something "
-                              "that the installation did not make.")
-             : QStringLiteral("%1 lines of the uninstall log were not removed: they name things "
-                              "that the installation did not make.")
-                   .arg(m_refused.size())) +
-        QStringLiteral("\n\nOnly files and folders inside %1, the program group %2 and the desktop "
-                       "entries that lead into %1 are removed, never through a symbolic link; "
-                       "the system folder's components stay.")
-            .arg(m_folders.install, ProgramGroup());
+    const bool one = m_refused.size() + m_undeleted.size() == 1;
+    QString text = m_refused.isEmpty() ? QString() : RefusedReason();
+    if (!m_undeleted.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) +
+                QStringLiteral("%1 of the installation's files could not be deleted (in use, or "
+                               "on a disk that cannot be written): please remove them by hand.")
+                    .arg(m_undeleted.size());
     if (m_refusedList.isEmpty())
         return text +
                QStringLiteral("\n\nTheir list could not be written to %1.").arg(m_folders.temp);
@@ -251,8 +247,22 @@ QString RemovalEngine::RefusedSummary() const {
                       .arg(m_refusedList);
 }
 
+QString RemovalEngine::RefusedReason() const {
+    const bool one = m_refused.size() == 1;
+    return (one ? QStringLiteral("1 line of the uninstall log was not removed: it names something "
+                                 "that the installation did not make.")
+                : QStringLiteral("%1 lines of the uninstall log were not removed: they name things "
+                                 "that the installation did not make.")
+                      .arg(m_refused.size())) +
+           QStringLiteral(
+               "\n\nOnly files and folders inside %1, the program group %2 and the desktop "
+               "entries that lead into %1 are removed, never through a symbolic link; "
+               "the system folder's components stay.")
+               .arg(m_folders.install, ProgramGroup());
+}
+
 void RemovalEngine::ReportRefused() {
-    if (m_refused.isEmpty())
+    if (m_refused.isEmpty() && m_undeleted.isEmpty())
         return;
     m_ports.boxes.Show(RefusedSummary(), m_title, MsgIcon::Warning, MsgButtons::Ok);
 }
@@ -270,7 +280,9 @@ void RemovalEngine::Delete(const QString& path, bool showStatus) {
     if (showStatus)
         m_host->ShowStatus(DeletingText(path));
     // Deleting needs no permission on the item itself; a mode change would follow a link.
-    QFile::remove(path);
+    // What stays (in use, a read-only disk) is told at the end, not passed over as removed.
+    if (!QFile::remove(path) && QFileInfo(path).exists())
+        m_undeleted.append(path);
 }
 
 void RemovalEngine::Refuse(const QString& path) {

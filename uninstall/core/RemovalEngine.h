@@ -80,6 +80,8 @@ public:
     bool RemovalDone() const { return m_removalDone; }
     // Log lines naming anything outside the installation's places: never deleted.
     const QStringList& Refused() const { return m_refused; }
+    // Items within the scope whose deletion failed.
+    const QStringList& Undeleted() const { return m_undeleted; }
     // The file in the temporary folder that lists them; empty when none was written.
     const QString& RefusedList() const { return m_refusedList; }
     QString VanishScriptPath() const;
@@ -92,6 +94,8 @@ public:
     static QString RefusedText(const QString& path);
     // The message that ends a removal with refused lines.
     QString RefusedSummary() const;
+    // Why the refused lines were not removed.
+    QString RefusedReason() const;
 
 private:
     void ShowInformation(const QString& text);
@@ -124,6 +128,7 @@ private:
     QString m_title;
     QStringList m_scripts;
     QStringList m_refused;
+    QStringList m_undeleted;
     QString m_refusedList;
     bool m_removalDone = false;
     bool m_removalStopped = false;
