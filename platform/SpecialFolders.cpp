@@ -32,6 +32,10 @@ QString SystemFolder() {
     return DataHome() + QStringLiteral("/orvan/system");
 }
 
+QString UserDataFolder() {
+    return DataHome() + QStringLiteral("/orvan");
+}
+
 QString TempFolder() {
     return QDir::tempPath();
 }

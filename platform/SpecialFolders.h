@@ -14,6 +14,8 @@ QString ProgramsMenuFolder();
 QString ProgramFilesFolder();
 // $XDG_DATA_HOME/orvan/system: where shared components are registered.
 QString SystemFolder();
+// $XDG_DATA_HOME/orvan: the user's own data, for a program whose folder the user cannot write.
+QString UserDataFolder();
 QString TempFolder();
 
 } // namespace platform

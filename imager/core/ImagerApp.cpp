@@ -2,8 +2,10 @@
 
 #include "imager/core/PatientStore.h"
 #include "imager/core/SettingsStore.h"
+#include "platform/SpecialFolders.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using platform::MsgButtons;
 using platform::MsgIcon;
@@ -20,6 +22,16 @@ QString FolderOf(const QString& programPath) {
     return cut < 0 ? QDir::currentPath() : programPath.left(cut);
 }
 
+// The image root goes beside the program where the user may write there; a program installed
+// read-only (under /opt by the system's package manager) keeps it in the user's data folder.
+QString DefaultDirectoryFor(const QString& programFolder) {
+    if (QFileInfo(programFolder).isWritable())
+        return programFolder;
+    const QString folder = platform::UserDataFolder();
+    QDir().mkpath(folder);
+    return folder;
+}
+
 } // namespace
 
 CImagerApp::CImagerApp(SettingsStore& settings, platform::MessageBoxes& boxes)
@@ -34,9 +46,10 @@ bool CImagerApp::Start(const QString& programPath, std::optional<QSize> screenSi
         return false;
     }
     m_programFolder = FolderOf(programPath);
+    m_defaultDirectory = DefaultDirectoryFor(m_programFolder);
     m_currentDirectory = m_settings.ReadText(SettingsStore::kCurrentDirectory);
     if (m_currentDirectory.isEmpty())
-        m_currentDirectory = m_programFolder;
+        m_currentDirectory = m_defaultDirectory;
     m_ipAddress = m_settings.ReadText(SettingsStore::kIpAddress);
     m_started = true;
     return true;
@@ -44,7 +57,7 @@ bool CImagerApp::Start(const QString& programPath, std::optional<QSize> screenSi
 
 StartupFolders CImagerApp::CheckStartupFolders(StartupHost& host) {
     StartupFolderCheck check(m_settings, m_boxes, host);
-    const StartupFolders folders = check.Run(m_programFolder, m_currentDirectory,
+    const StartupFolders folders = check.Run(m_defaultDirectory, m_currentDirectory,
                                              m_settings.ReadText(SettingsStore::kCurPatId));
     m_imageRoot = folders.imageRoot;
     m_currentDirectory = folders.currentDirectory;

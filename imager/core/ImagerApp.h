@@ -22,7 +22,9 @@ public:
 
     // Process start: refuses a screen below 1024 x 768 (none: the size is unknown and the
     // check passes), then takes the program folder from `programPath` and the current
-    // directory and IP address from the settings. False: the program ends, nothing written.
+    // directory and IP address from the settings. Without a stored directory the image root
+    // goes beside the program, or into the user's data folder when the program's folder
+    // cannot be written. False: the program ends, nothing written.
     bool Start(const QString& programPath, std::optional<QSize> screenSize);
 
     // The start-up folder check, run from the main window's initialisation with the
@@ -47,6 +49,7 @@ private:
     platform::MessageBoxes& m_boxes;
     bool m_started = false;
     QString m_programFolder;
+    QString m_defaultDirectory;
     QString m_currentDirectory;
     QString m_imageRoot;
     QString m_ipAddress;

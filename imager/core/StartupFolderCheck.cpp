@@ -31,7 +31,7 @@ StartupFolderCheck::StartupFolderCheck(SettingsStore& settings, platform::Messag
                                        StartupHost& host)
     : m_settings(settings), m_boxes(boxes), m_host(host) {}
 
-StartupFolders StartupFolderCheck::Run(const QString& programFolder,
+StartupFolders StartupFolderCheck::Run(const QString& defaultDirectory,
                                        const QString& currentDirectory,
                                        const QString& currentPatientId) {
     StartupFolders folders{true, ImageRootIn(currentDirectory), currentDirectory, currentPatientId};
@@ -43,8 +43,8 @@ StartupFolders StartupFolderCheck::Run(const QString& programFolder,
                 return folders;
             }
             // Recreated beside the program, not under the folder that lost it.
-            folders.currentDirectory = programFolder;
-            folders.imageRoot = ImageRootIn(programFolder);
+            folders.currentDirectory = defaultDirectory;
+            folders.imageRoot = ImageRootIn(defaultDirectory);
             m_settings.WriteText(SettingsStore::kFirstTime, kNotSetUp);
         }
     } else {

@@ -24,8 +24,9 @@ public:
 
     StartupFolderCheck(SettingsStore& settings, platform::MessageBoxes& boxes, StartupHost& host);
 
-    // `currentPatientId` is "CurPatId" as the window read it before the check.
-    StartupFolders Run(const QString& programFolder, const QString& currentDirectory,
+    // `currentPatientId` is "CurPatId" as the window read it before the check; a missing
+    // image root is recreated under `defaultDirectory`.
+    StartupFolders Run(const QString& defaultDirectory, const QString& currentDirectory,
                        const QString& currentPatientId);
 
 private:

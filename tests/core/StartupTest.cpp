@@ -1,8 +1,11 @@
 #include "imager/core/ImagerApp.h"
 #include "imager/core/SettingsStore.h"
 #include "imager/core/StartupHost.h"
+#include "platform/SpecialFolders.h"
 #include "tests/core/CoreSandbox.h"
 #include "tests/support/ScriptedMessageBoxes.h"
+
+#include <QFileInfo>
 
 using platform::MsgAnswer;
 using platform::MsgButtons;
@@ -69,6 +72,28 @@ TEST_F(StartupTest, FirstRunCreatesTheImageRootBesideTheProgram) {
 
     m_app.Exit();
     EXPECT_EQ(Setting(SettingsStore::kCurrentDirectory), Program());
+}
+
+TEST_F(StartupTest, AProgramFolderThatCannotBeWrittenKeepsTheImagesInTheUsersDataFolder) {
+    // A folder that is not there stands for one the user may not write (root may write any).
+    const QString program = Path("read-only") + "/Orvan-Rivuze";
+    const QString data = platform::UserDataFolder();
+    const QString root = data + "/OrvanImages";
+    ASSERT_TRUE(m_app.Start(program, QSize(1024, 768)));
+    EXPECT_EQ(m_app.CheckStartupFolders(m_host).imageRoot, root);
+    EXPECT_EQ(Entries(root), (QStringList{"Backup", "Guest", "patidlog"}));
+    m_app.Exit();
+    EXPECT_EQ(Setting(SettingsStore::kCurrentDirectory), data);
+
+    // Lost with the folder it was moved to, it is recreated there too.
+    m_settings.WriteText(SettingsStore::kCurrentDirectory, Path("moved"));
+    QDir(root).removeRecursively();
+    m_boxes.Answer(MsgAnswer::Yes);
+    ASSERT_TRUE(m_app.Start(program, QSize(1024, 768)));
+    EXPECT_EQ(m_app.CheckStartupFolders(m_host).imageRoot, root);
+    EXPECT_EQ(Entries(root), (QStringList{"Backup", "Guest", "patidlog"}));
+    EXPECT_FALSE(QFileInfo::exists(Path("read-only")));
+    QDir(data).removeRecursively();
 }
 
 TEST_F(StartupTest, LaterRunWithEverythingInPlaceAsksNothing) {

@@ -10,6 +10,7 @@ TEST(SpecialFolders, MapOntoTheSandboxedUserFolders) {
     ASSERT_FALSE(data.isEmpty());
     EXPECT_EQ(platform::ProgramsMenuFolder(), data + "/applications");
     EXPECT_EQ(platform::SystemFolder(), data + "/orvan/system");
+    EXPECT_EQ(platform::UserDataFolder(), data + "/orvan");
     EXPECT_EQ(platform::TempFolder(), qEnvironmentVariable("TMPDIR"));
     EXPECT_TRUE(platform::DesktopFolder().startsWith(home + "/"));
     EXPECT_EQ(platform::ProgramFilesFolder(), geteuid() == 0 ? "/opt" : home + "/.local/opt");

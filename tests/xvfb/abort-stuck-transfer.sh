@@ -31,7 +31,7 @@ wait_for "the progress window to close" window_gone "$popup"
 if [ "$transfer" = upload ]; then
     wait_for "the upload abort frame" sim_says_at_least "upload abort" 1
 else
-    [ ! -e "$sandbox/program/OrvanImages/Guest/Guest2.bmp" ] || fail "the aborted image was saved"
+    [ ! -e "$image_root/Guest/Guest2.bmp" ] || fail "the aborted image was saved"
 fi
 
 expect_main_window_usable

@@ -30,7 +30,7 @@ else
 fi
 wait_for "the progress window to close" window_gone "$popup"
 window_exists "$box" || fail "the error box went away with the progress window"
-[ ! -e "$sandbox/program/OrvanImages/Guest/Guest2.bmp" ] || fail "the aborted image was saved"
+[ ! -e "$image_root/Guest/Guest2.bmp" ] || fail "the aborted image was saved"
 
 # Each box is answered with Enter (OK) until none is left.
 box_closed() { [ "$(window_named "$box")" != "$1" ]; }

@@ -59,41 +59,64 @@ shot() {
 
 export HOME=$sandbox/home XDG_CONFIG_HOME=$sandbox/config XDG_DATA_HOME=$sandbox/data
 export TMPDIR=$sandbox/tmp ORVAN_REGISTRY_DIR=$sandbox/registry QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR=$sandbox/runtime
 # No session bus: without one Qt would start dbus-launch from a forked child, and under
 # AddressSanitizer such a child has been left spinning after the test.
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$TMPDIR" "$ORVAN_REGISTRY_DIR" \
-    "$sandbox/program/OrvanImages/Guest"
-# The image root lies beside the program, so the program runs from the sandbox.
-cp "$program" "$sandbox/program/Orvan-Rivuze"
+    "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kestrano\\ORVANIMAGER\\Settings]\r\n"IPAddress"="127.0.0.1"\r\n\r\n' \
     >"$ORVAN_REGISTRY_DIR/HKEY_CURRENT_USER.reg"
-# One image of Guest's, so that TO Orvan has a picture to send.
+# The simulator's buffer 0, as a download of it is saved.
 printf 'dump %s\nquit\n' "$sandbox/dump" | "$simulator" --port 0 --model 1 >/dev/null 2>&1
-cp "$sandbox/dump/buffer00.bmp" "$sandbox/program/OrvanImages/Guest/Guest1.bmp"
-printf '1' >"$sandbox/program/OrvanImages/Guest/Guestset"
+if [ "$installed" = --installed ]; then
+    image_root=$XDG_DATA_HOME/orvan/OrvanImages
+    as_user=()
+    if ((EUID == 0)); then
+        chown -R nobody:nogroup "$sandbox"
+        as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+        "${as_user[@]}" test -w "$HOME" || fail "nobody cannot reach $sandbox; set TMPDIR elsewhere"
+    fi
+    run_program=("${as_user[@]}" "$program")
+else
+    # The image root lies beside the program, so the program runs from the sandbox.
+    image_root=$sandbox/program/OrvanImages
+    mkdir -p "$image_root/Guest"
+    cp "$program" "$sandbox/program/Orvan-Rivuze"
+    run_program=("$sandbox/program/Orvan-Rivuze")
+    # One image of Guest's, so that TO Orvan has a picture to send.
+    cp "$sandbox/dump/buffer00.bmp" "$image_root/Guest/Guest1.bmp"
+    printf '1' >"$image_root/Guest/Guestset"
+fi
 
 exec 3>"$sandbox/display"
 # -noreset: by default the server resets whenever its last client leaves, as each xdotool
-# poll does, and turns away a program that connects during the reset.
-Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null &
+# poll does, and turns away a program that connects during the reset. -ac lets the
+# program's user in when that is nobody.
+Xvfb -displayfd 3 -noreset -ac -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null &
 pids+=($!)
 exec 3>&-
 wait_for "the X display" test -s "$sandbox/display"
 export DISPLAY=:$(cat "$sandbox/display")
 
-# Starts orvan-sim on a port the kernel picks, with the given fault options.
+# Starts orvan-sim on a port the kernel picks, with the given fault options. It reads its
+# commands from a pipe that this shell holds open: press_simulator_key sendkey|picture.
 start_simulator() {
-    "$simulator" --port 0 "$@" </dev/null >"$sandbox/sim.out" 2>"$sandbox/sim.log" &
+    mkfifo "$sandbox/control"
+    exec 4<>"$sandbox/control"
+    "$simulator" --port 0 "$@" <"$sandbox/control" >"$sandbox/sim.out" 2>"$sandbox/sim.log" &
     pids+=($!)
     wait_for "the simulator" grep -qs "listening on" "$sandbox/sim.out"
     ORVAN_DEVICE_PORT=$(sed -n 's/^orvan-sim listening on [0-9.]*:\([0-9]*\)$/\1/p' "$sandbox/sim.out")
     export ORVAN_DEVICE_PORT
 }
 
+press_simulator_key() { echo "$1" >"$sandbox/control"; }
+
 # Starts the program, chooses Guest and connects to the simulator.
 start_program_and_connect() {
-    "$sandbox/program/Orvan-Rivuze" >"$sandbox/program.log" 2>&1 &
+    "${run_program[@]}" >"$sandbox/program.log" 2>&1 &
     pids+=($!)
     wait_for "the patient list" window_exists "Select the Patient Id...."
     sleep 0.3

@@ -6,14 +6,14 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh" "$1" "$2"
 
-guest=$sandbox/program/OrvanImages/Guest
+guest=$image_root/Guest
 for level in 1 2 3 4; do
     convert -size 64x48 "xc:rgb($((level * 40)),$((level * 40)),$((level * 40)))" \
         -type TrueColor "BMP3:$guest/Guest$level.bmp"
 done
 printf '4' >"$guest/Guestset"
 
-"$sandbox/program/Orvan-Rivuze" >"$sandbox/program.log" 2>&1 &
+"${run_program[@]}" >"$sandbox/program.log" 2>&1 &
 pids+=($!)
 wait_for "the patient list" window_exists "Select the Patient Id...."
 sleep 0.3

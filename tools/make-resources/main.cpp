@@ -5,6 +5,7 @@
 //   icon/212-32.argb the patient folder icon, 32 x 32
 //   package/Setup.bmp  the installer's backdrop picture, a plain BMP file
 //   package/Setup.avi  the installer's billboard animation, an uncompressed 8-bit AVI file
+//   hicolor/<n>x<n>/apps/orvan-rivuze.png  the program icon for the desktop's icon theme
 // Only drawing primitives are used (no fonts), so the output is the same on every machine.
 #include <QBuffer>
 #include <QDir>
@@ -283,6 +284,16 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
     return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// The Debian package installs these into the hicolor theme, for its desktop entry.
+bool WriteThemeIcons(const QDir& out) {
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        const QString name = QStringLiteral("hicolor/%1x%1/apps/orvan-rivuze.png").arg(size);
+        if (!WriteFile(out.filePath(name), ImageBytes(DrawProgramIcon(size), "PNG")))
+            return false;
+    }
+    return true;
+}
+
 QByteArray SetupAnimationBytes() {
     QList<QRgb> palette;
     const QList<QImage> frames = DrawSetupAnimation(palette);
@@ -303,7 +314,7 @@ int main(int argc, char** argv) {
         WriteFile(out.filePath("icon/128-48.argb"), RawIconBytes(DrawProgramIcon(48))) &&
         WriteFile(out.filePath("icon/212-32.argb"), RawIconBytes(DrawPatientFolderIcon(32))) &&
         WriteFile(out.filePath("package/Setup.bmp"), ImageBytes(DrawSetupBackdrop(), "BMP")) &&
-        WriteFile(out.filePath("package/Setup.avi"), SetupAnimationBytes());
+        WriteFile(out.filePath("package/Setup.avi"), SetupAnimationBytes()) && WriteThemeIcons(out);
     if (!ok) {
         std::fprintf(stderr, "make-resources: cannot write into %s\n", argv[1]);
         return 1;
