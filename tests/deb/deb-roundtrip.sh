@@ -13,8 +13,8 @@ if ((EUID != 0)); then
     echo "SKIP: the Debian package round trip installs into the system and needs root"
     exit 0
 fi
-installed() { dpkg-query -W -f='${Status}' orvan-suite 2>/dev/null | grep -q 'ok installed'; }
-if installed || [ -e /opt/orvan ]; then
+package_installed() { dpkg-query -W -f='${Status}' orvan-suite 2>/dev/null | grep -q 'ok installed'; }
+if package_installed || [ -e /opt/orvan ]; then
     echo "FAIL: orvan-suite or /opt/orvan is already here; remove it first" >&2
     exit 1
 fi
@@ -33,7 +33,7 @@ source "$here/../xvfb/lib.sh" /opt/orvan/Orvan-Rivuze "$build/tools/orvan-sim/or
     --installed
 export DEBIAN_FRONTEND=noninteractive
 # Whatever happens, the machine is left without the package.
-trap 'installed && apt-get remove -y -qq orvan-suite >/dev/null; cleanup' EXIT
+trap 'package_installed && apt-get remove -y -qq orvan-suite >/dev/null; cleanup' EXIT
 # apt's own user reads the file, so it lies in a folder open to all.
 mkdir -m 755 "$sandbox/deb"
 install -m 644 "$deb" "$sandbox/deb/"
@@ -49,13 +49,18 @@ start_simulator --model 1
 start_program_and_connect
 press_simulator_key sendkey
 image=$image_root/Guest/Guest1.bmp
-downloaded() { cmp -s "$image" "$sandbox/dump/buffer00.bmp"; }
-wait_for "buffer 0 downloaded into $image" downloaded
+saved() { [ "$(stat -c %s "$image" 2>/dev/null)" = 443446 ]; }
+wait_for "buffer 0 saved as $image" saved
+# The program saves the controller's picture with a black border (30 columns each side, 5
+# rows on top, 3 below): headers and the inside must be buffer 0's.
+dump=$sandbox/dump/buffer00.bmp inside='[708x568+30+5]'
+cmp -n 1078 "$image" "$dump" && compare -metric AE "$image$inside" "$dump$inside" null: 2>/dev/null ||
+    fail "$image is not the controller's buffer 0"
 [ ! -e /opt/orvan/OrvanImages ] || fail "the program wrote into /opt/orvan"
 
 apt-get remove -y -qq orvan-suite >"$sandbox/apt.log" 2>&1 ||
     { cat "$sandbox/apt.log" >&2; fail "apt-get remove failed"; }
-installed && fail "orvan-suite is still installed"
+package_installed && fail "orvan-suite is still installed"
 [ ! -e /opt/orvan ] || fail "left under /opt/orvan: $(find /opt/orvan)"
 [ ! -e /usr/share/applications/orvan-rivuze.desktop ] || fail "the desktop entry is left"
 echo "PASS: built, lintian-clean, installed, downloaded an image as nobody, removed"

@@ -1,7 +1,10 @@
 # Sourced by the Xvfb scripts that run the real Orvan-Rivuze against orvan-sim: a sandbox
 # for everything they start, an X display of their own, bounded waits and xdotool clicks.
-#   source lib.sh PROGRAM SIMULATOR
-program=$1 simulator=$2
+#   source lib.sh PROGRAM SIMULATOR [--installed]
+# The program runs from a copy in the sandbox, its image root beside it with one image of
+# Guest's. With --installed it runs where it is, as nobody when root (a user who cannot write
+# the program's folder), and makes its image root in the sandboxed data folder.
+program=$1 simulator=$2 installed=${3:-}
 
 sandbox=$(mktemp -d "${TMPDIR:-/tmp}/orvan-xvfb.XXXXXX")
 pids=()
