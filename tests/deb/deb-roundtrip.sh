@@ -7,12 +7,12 @@
 # It installs into the real system, so it runs only as root (CI's own machine); otherwise it
 # says so and passes.
 set -euo pipefail
-build=$(cd "$1" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
 if ((EUID != 0)); then
     echo "SKIP: the Debian package round trip installs into the system and needs root"
     exit 0
 fi
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 package_installed() { dpkg-query -W -f='${Status}' orvan-suite 2>/dev/null | grep -q 'ok installed'; }
 if package_installed || [ -e /opt/orvan ]; then
     echo "FAIL: orvan-suite or /opt/orvan is already here; remove it first" >&2
@@ -42,6 +42,9 @@ apt-get install -y -qq "$sandbox/deb/$(basename "$deb")" >"$sandbox/apt.log" 2>&
 desktop-file-validate /usr/share/applications/orvan-rivuze.desktop ||
     fail "the installed desktop entry does not validate"
 [ -f /usr/share/icons/hicolor/48x48/apps/orvan-rivuze.png ] || fail "no icon in the theme"
+# The package's Depends bring every library the program and its DICOM module link.
+! ldd /opt/orvan/Orvan-Rivuze /opt/orvan/OrvanDicom.so | grep 'not found' ||
+    fail "libraries missing after the installation"
 [ -z "$(find /opt/orvan ! -user root -o -perm /022)" ] ||
     fail "files in /opt/orvan that others may change: $(find /opt/orvan ! -user root -o -perm /022)"
 
