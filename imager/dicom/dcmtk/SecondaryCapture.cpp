@@ -4,71 +4,16 @@
 #include "dcmtk/dcmdata/dctk.h"
 #include "imager/core/PatientStore.h"
 #include "imager/dicom/DicomUids.h"
-#include "imager/ui/BitmapFiles.h"
+#include "imager/ui/GreyPicture.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 namespace dicom {
 
 namespace {
-
-// The working-file reader reports through a box; here its failure becomes the error.
-class NoBoxes : public platform::MessageBoxes {
-public:
-    platform::MsgAnswer Show(const QString&, const QString&, platform::MsgIcon,
-                             platform::MsgButtons) override {
-        return platform::MsgAnswer::Ok;
-    }
-};
-
-std::optional<GreyPicture> ReadDeviceImage(const QString& path, QString& error) {
-    QFile file(path);
-    QByteArray raster;
-    if (file.open(QIODevice::ReadOnly) && file.seek(bitmap::kPixelOffset))
-        raster = file.read(bitmap::kRasterBytes);
-    if (raster.size() != bitmap::kRasterBytes) {
-        error = QStringLiteral("Cannot read %1.").arg(QFileInfo(path).fileName());
-        return std::nullopt;
-    }
-    GreyPicture picture{bitmap::kRasterWidth, bitmap::kRasterHeight, QByteArray()};
-    picture.pixels.reserve(bitmap::kRasterBytes);
-    // The file keeps the bottom row first.
-    for (int row = bitmap::kRasterHeight - 1; row >= 0; --row)
-        picture.pixels.append(raster.constData() + row * bitmap::kRasterWidth,
-                              bitmap::kRasterWidth);
-    return picture;
-}
-
-std::optional<GreyPicture> ReadOtherPicture(const QString& path, QString& error) {
-    const QString name = QFileInfo(path).fileName();
-    // A working file of its own, so that a conversion here never meets the image view's.
-    QTemporaryDir scratch;
-    CPictureConverter converter;
-    bitmap::WorkingPicture working;
-    NoBoxes boxes;
-    if (!scratch.isValid() ||
-        !converter.ConvertToWorkingFile(path, scratch.filePath("picture.bmp")) ||
-        !bitmap::ReadWorkingFile(converter.LastOutputPath(), working, boxes)) {
-        error = QStringLiteral("Cannot read %1: it is not a picture.").arg(name);
-        return std::nullopt;
-    }
-    const QImage image = bitmap::PictureImage(working).convertToFormat(QImage::Format_RGB32);
-    GreyPicture picture{image.width(), image.height(), QByteArray()};
-    picture.pixels.resize(qsizetype(image.width()) * image.height());
-    char* out = picture.pixels.data();
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            *out++ = char(qRed(line[x]));
-    }
-    return picture;
-}
 
 bool IsAscii(const QString& text) {
     for (QChar c : text)
@@ -147,17 +92,6 @@ QDateTime PatientImages::StudyStart(const QDateTime& acquired) const {
     return first != m_firstOfDay.constEnd() && *first < acquired ? *first : acquired;
 }
 
-std::optional<GreyPicture> ReadGreyPicture(const QString& path, QString& error) {
-    if (!QFileInfo(path).isFile()) {
-        error = QStringLiteral("Cannot read %1: there is no such file.")
-                    .arg(QFileInfo(path).fileName());
-        return std::nullopt;
-    }
-    if (bitmap::IsDeviceImageFile(path))
-        return ReadDeviceImage(path, error);
-    return ReadOtherPicture(path, error);
-}
-
 QString DicomPatientId(const QString& patientId) {
     const QString prefix = QString::fromLatin1(PatientStore::kBackupPrefix);
     return patientId.startsWith(prefix) ? patientId.mid(prefix.size()) : patientId;
@@ -165,7 +99,7 @@ QString DicomPatientId(const QString& patientId) {
 
 std::optional<ImageObject> MakeImageObject(const QString& path, const PatientImages& patient,
                                            QString& error) {
-    const std::optional<GreyPicture> picture = ReadGreyPicture(path, error);
+    const std::optional<bitmap::GreyPicture> picture = bitmap::ReadGreyPicture(path, error);
     if (!picture)
         return std::nullopt;
     const QFileInfo info(path);
