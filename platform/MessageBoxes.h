@@ -15,6 +15,13 @@ public:
     virtual ~MessageBoxes() = default;
     virtual MsgAnswer Show(const QString& text, const QString& caption, MsgIcon icon,
                            MsgButtons buttons) = 0;
+    // A box whose `details` (a long list, say) stay behind a button, so the box keeps a
+    // size a screen can hold; where there is no such button they follow the text.
+    virtual MsgAnswer ShowWithDetails(const QString& text, const QString& details,
+                                      const QString& caption, MsgIcon icon, MsgButtons buttons) {
+        return Show(details.isEmpty() ? text : text + QStringLiteral("\n\n") + details, caption,
+                    icon, buttons);
+    }
 };
 
 } // namespace platform

@@ -22,6 +22,7 @@ const QString kCaption = QStringLiteral("Set Directory");
 const QString kTitle = QStringLiteral("\nPick a Directory :");
 const QString kCannotCreate = QStringLiteral("Cannot create Folder !!!");
 const QString kErrorCaption = QStringLiteral("Error");
+const QString kNotAFullPath = QStringLiteral("Type the folder's full path, beginning with /.");
 
 // One folder name: anything that would reach outside the selected folder is refused.
 bool IsPlainFolderName(const QString& name) {
@@ -59,6 +60,9 @@ CFolderPicker::CFolderPicker(platform::MessageBoxes& boxes, Variant variant, QWi
     m_newFolderName = new QLineEdit(kNewFolderName, this);
     dlu::SetControlId(m_newFolderName, kIdNewFolderName);
     m_newFolderName->setFrame(variant == Variant::Installer);
+    m_pathField = new QLineEdit(this);
+    dlu::SetControlId(m_pathField, kIdPathField);
+    m_pathField->hide();
     m_createFolder = new QPushButton("Create Folder", this);
     dlu::SetControlId(m_createFolder, kIdCreateFolder);
     m_ok = new QPushButton("OK", this);
@@ -69,12 +73,13 @@ CFolderPicker::CFolderPicker(platform::MessageBoxes& boxes, Variant variant, QWi
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(kTitle, this), 0, 0, 1, 3);
-    grid->addWidget(m_tree, 1, 0, 1, 3);
-    grid->addWidget(m_newFolderName, 2, 0, 1, 2);
-    grid->addWidget(m_createFolder, 2, 2);
-    grid->addWidget(m_newFolder, 3, 0);
-    grid->addWidget(m_ok, 3, 1);
-    grid->addWidget(m_cancel, 3, 2);
+    grid->addWidget(m_pathField, 1, 0, 1, 3);
+    grid->addWidget(m_tree, 2, 0, 1, 3);
+    grid->addWidget(m_newFolderName, 3, 0, 1, 2);
+    grid->addWidget(m_createFolder, 3, 2);
+    grid->addWidget(m_newFolder, 4, 0);
+    grid->addWidget(m_ok, 4, 1);
+    grid->addWidget(m_cancel, 4, 2);
     m_newFolderName->hide();
     m_createFolder->hide();
     resize(dlu::Size(212, 240));
@@ -92,6 +97,7 @@ CFolderPicker::CFolderPicker(platform::MessageBoxes& boxes, Variant variant, QWi
             m_tree->scrollTo(m_tree->currentIndex());
     });
     connect(m_newFolder, &QPushButton::clicked, this, &CFolderPicker::OnNewFolder);
+    connect(m_pathField, &QLineEdit::textEdited, this, &CFolderPicker::OnPathEdited);
     connect(m_createFolder, &QPushButton::clicked, this, &CFolderPicker::OnCreateFolder);
     connect(m_ok, &QPushButton::clicked, this, &CFolderPicker::accept);
     connect(m_cancel, &QPushButton::clicked, this, &CFolderPicker::reject);
@@ -104,11 +110,15 @@ void CFolderPicker::SetCancelAllowed(bool allowed) {
     auto* grid = static_cast<QGridLayout*>(layout());
     // OK takes Cancel's place; the frame can be neither resized nor closed.
     grid->removeWidget(m_ok);
-    grid->addWidget(m_ok, 3, m_cancelAllowed ? 1 : 2);
+    grid->addWidget(m_ok, 4, m_cancelAllowed ? 1 : 2);
     setWindowFlag(Qt::WindowCloseButtonHint, m_cancelAllowed);
     setWindowFlag(Qt::WindowSystemMenuHint, m_cancelAllowed);
     if (!m_cancelAllowed)
         setFixedSize(size());
+}
+
+void CFolderPicker::ShowPathField() {
+    m_pathField->show();
 }
 
 bool CFolderPicker::Pick(const QString& startFolder) {
@@ -119,6 +129,7 @@ bool CFolderPicker::Pick(const QString& startFolder) {
 void CFolderPicker::Begin(const QString& startFolder) {
     m_startFolder = startFolder;
     m_path = startFolder.isEmpty() ? platform::DesktopFolder() : startFolder;
+    m_pathField->setText(m_path);
     SelectFolder(NearestFolder(m_path));
     if (m_variant == Variant::Installer) {
         if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -141,8 +152,17 @@ bool CFolderPicker::SelectFolder(const QString& folder) {
 
 void CFolderPicker::OnSelectionChanged() {
     const QModelIndex current = m_tree->currentIndex();
-    if (current.isValid())
-        m_path = m_model->filePath(current);
+    if (!current.isValid())
+        return;
+    m_path = m_model->filePath(current);
+    // Not while the user types there: the selection follows the field then.
+    if (!m_pathField->hasFocus())
+        m_pathField->setText(m_path);
+}
+
+void CFolderPicker::OnPathEdited(const QString& text) {
+    if (QDir::isAbsolutePath(text))
+        SelectFolder(text);
 }
 
 void CFolderPicker::OnNewFolder() {
@@ -180,6 +200,17 @@ void CFolderPicker::CloseNewFolderRow() {
 }
 
 void CFolderPicker::accept() {
+    if (!m_pathField->isHidden()) {
+        const QString typed = m_pathField->text().trimmed();
+        if (!QDir::isAbsolutePath(typed)) {
+            m_boxes.Show(kNotAFullPath, kErrorCaption, platform::MsgIcon::Error,
+                         platform::MsgButtons::Ok);
+            return;
+        }
+        m_path = QDir::cleanPath(typed);
+        QDialog::accept();
+        return;
+    }
     OnSelectionChanged();
     if (m_tree->currentIndex().isValid())
         QDialog::accept();

@@ -23,6 +23,7 @@ public:
     static constexpr int kIdCreateFolder = 240;
     static constexpr int kIdNewFolderName = 251;
     static constexpr int kIdTree = 100;
+    static constexpr int kIdPathField = 252;
     static constexpr const char* kNewFolderName = "New Folder";
 
     explicit CFolderPicker(platform::MessageBoxes& boxes, Variant variant = Variant::Imager,
@@ -30,6 +31,11 @@ public:
 
     // Installer only: without cancelling the dialog ends with OK alone.
     void SetCancelAllowed(bool allowed);
+
+    // Adds a field above the folders that shows the selected folder's path and takes a typed
+    // one: a folder that exists is selected as it is typed, and OK takes the typed full path
+    // even when the folder is still to be made.
+    void ShowPathField();
 
     // Runs the chooser; true with Path() holding the chosen folder, false on cancel.
     bool Pick(const QString& startFolder = QString());
@@ -51,6 +57,7 @@ public:
 
 private:
     void OnSelectionChanged();
+    void OnPathEdited(const QString& text);
     void CloseNewFolderRow();
 
     platform::MessageBoxes& m_boxes;
@@ -63,6 +70,7 @@ private:
     QTreeView* m_tree;
     QPushButton* m_newFolder;
     QLineEdit* m_newFolderName;
+    QLineEdit* m_pathField;
     QPushButton* m_createFolder;
     QPushButton* m_ok;
     QPushButton* m_cancel;

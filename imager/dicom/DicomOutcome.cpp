@@ -21,16 +21,39 @@ QStringList Outcome::DoneFiles() const {
     return files;
 }
 
-QString Outcome::Summary(const QString& headline) const {
-    const QStringList done = DoneFiles();
-    QStringList lines{headline};
-    if (!done.isEmpty())
-        lines << QStringLiteral("Went through: ") + done.join(QStringLiteral(", "));
+QStringList Outcome::ImageProblems() const {
+    QStringList problems;
     for (const ImageResult& image : images)
         if (!image.done)
-            lines << image.message;
+            problems << image.message;
+    return problems;
+}
+
+QString Outcome::Details() const {
+    QStringList lines;
+    if (const QStringList done = DoneFiles(); !done.isEmpty())
+        lines << QStringLiteral("Went through: ") + done.join(QStringLiteral(", "));
+    lines << ImageProblems();
     if (!failure.isEmpty())
         lines << failure;
+    return lines.join('\n');
+}
+
+QString Outcome::Summary(const QString& headline) const {
+    const QString details = Details();
+    return details.isEmpty() ? headline : headline + '\n' + details;
+}
+
+QString Outcome::BoxText(const QString& headline) const {
+    // The run's own failure comes first: it often explains every image after it.
+    QStringList lines{headline};
+    if (!failure.isEmpty())
+        lines << failure;
+    const QStringList problems = ImageProblems();
+    lines << problems.mid(0, kProblemsShown);
+    if (problems.size() > kProblemsShown)
+        lines << QStringLiteral("... and %1 more problems (Show Details... lists them all).")
+                     .arg(problems.size() - kProblemsShown);
     return lines.join('\n');
 }
 

@@ -28,6 +28,15 @@ struct Outcome {
     // What a person reads afterwards: `headline` ("Sent 2 of 3 images ..."), the images
     // that went through, then every problem on a line of its own.
     QString Summary(const QString& headline) const;
+    // The same for a box a screen can hold: `headline`, the run's failure, at most
+    // kProblemsShown images' problems and how many more there are; the rest is in Details().
+    QString BoxText(const QString& headline) const;
+    // The images that went through, then every problem, each on a line of its own.
+    QString Details() const;
+    static constexpr int kProblemsShown = 5;
+
+private:
+    QStringList ImageProblems() const;
 };
 
 // "Exported 2 of 3 images to FOLDER.", the first line of an export's summary.

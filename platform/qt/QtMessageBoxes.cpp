@@ -69,7 +69,14 @@ MsgAnswer FromQt(int clicked, MsgButtons buttons) {
 
 MsgAnswer QtMessageBoxes::Show(const QString& text, const QString& caption, MsgIcon icon,
                                MsgButtons buttons) {
+    return ShowWithDetails(text, QString(), caption, icon, buttons);
+}
+
+MsgAnswer QtMessageBoxes::ShowWithDetails(const QString& text, const QString& details,
+                                          const QString& caption, MsgIcon icon,
+                                          MsgButtons buttons) {
     QMessageBox box(ToQt(icon), caption, text, ToQt(buttons), m_owner);
+    box.setDetailedText(details);
     return FromQt(box.exec(), buttons);
 }
 

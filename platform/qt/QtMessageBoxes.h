@@ -13,6 +13,9 @@ public:
 
     MsgAnswer Show(const QString& text, const QString& caption, MsgIcon icon,
                    MsgButtons buttons) override;
+    // The details behind the box's "Show Details..." button.
+    MsgAnswer ShowWithDetails(const QString& text, const QString& details, const QString& caption,
+                              MsgIcon icon, MsgButtons buttons) override;
 
 private:
     QWidget* m_owner;

@@ -22,6 +22,7 @@ public:
     std::deque<std::optional<int>> uploadStarts;
     QStringList runs;
     QList<bool> selectStartupModes;
+    QStringList exportStarts;
 
     std::optional<QString> NewPatientId(QWidget*) override { return Next("New", newPatientIds); }
     std::optional<QString> SelectPatient(QWidget*, PatientStore&, const QString&,
@@ -43,6 +44,10 @@ public:
     }
     std::optional<QString> PickFolder(QWidget*, const QString&) override {
         return Next("PickFolder", folders);
+    }
+    std::optional<QString> PickExportFolder(QWidget*, const QString& start) override {
+        exportStarts << start;
+        return Next("PickExportFolder", folders);
     }
     std::optional<QString> SaveImagePath(QWidget*) override { return Next("Save", savePaths); }
     void About(QWidget*) override { runs << "About"; }

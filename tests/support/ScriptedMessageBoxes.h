@@ -16,10 +16,14 @@ public:
         QString caption;
         platform::MsgIcon icon;
         platform::MsgButtons buttons;
+        QString details;
     };
 
     platform::MsgAnswer Show(const QString& text, const QString& caption, platform::MsgIcon icon,
                              platform::MsgButtons buttons) override;
+    platform::MsgAnswer ShowWithDetails(const QString& text, const QString& details,
+                                        const QString& caption, platform::MsgIcon icon,
+                                        platform::MsgButtons buttons) override;
 
     void Answer(platform::MsgAnswer answer) { m_script.push_back(answer); }
     const QList<Box>& Shown() const { return m_shown; }

@@ -1,17 +1,29 @@
 #include "imager/core/SettingsStore.h"
 #include "imager/core/widgets/CDicomSettingsDlg.h"
+#include "imager/dicom/DicomOutcome.h"
 #include "imager/dicom/PacsAddress.h"
 #include "imager/dicom/dcmtk/DcmtkEngine.h"
 #include "imager/ui/widgets/CImageView.h"
+#include "imager/ui/widgets/CThumbCheckBox.h"
+#include "imager/ui/widgets/CThumbNailControl.h"
+#include "imager/ui/widgets/CThumbnailButton.h"
+#include "platform/qt/QtMessageBoxes.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/StorescpProcess.h"
 #include "tests/widgets/MainWindowFixture.h"
 #include "widgets/DialogUnits.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDirIterator>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -46,6 +58,14 @@ protected:
     }
     void Type(CDicomSettingsDlg& dialog, int id, const QString& text) {
         Control<QLineEdit>(dialog, id)->setText(text);
+    }
+
+    QPoint InView() const { return window->View().mapToGlobal(QPoint(9, 9)); }
+    static QStringList Texts(const QMenu& menu) {
+        QStringList texts;
+        for (QAction* action : menu.actions())
+            texts << (action->isSeparator() ? "-" : action->text());
+        return texts;
     }
 
     SandboxDir m_received;
@@ -120,15 +140,90 @@ TEST_F(DicomWidgets, TestButtonEchoesTheArchiveAsEntered) {
 
 TEST_F(DicomWidgets, ContextMenuOffersExportSendAndSettings) {
     StartWithGuestImages({"Guest1.bmp"});
-    std::unique_ptr<QMenu> menu = window->MakeContextMenu(window->View().mapToGlobal(QPoint(9, 9)));
+    std::unique_ptr<QMenu> menu = window->MakeContextMenu(InView());
     ASSERT_NE(menu, nullptr);
-    QStringList texts;
-    for (QAction* action : menu->actions())
-        texts << (action->isSeparator() ? "-" : action->text());
-    EXPECT_EQ(texts, QStringList({"-", "Add Guest1.bmp to Upload List", "Delete Guest1.bmp", "-",
-                                  "Export to DICOM...", "Send to PACS", "DICOM Settings..."}));
+    EXPECT_EQ(Texts(*menu),
+              QStringList({"-", "Add Guest1.bmp to Upload List", "Delete Guest1.bmp", "-",
+                           "Export to DICOM", "Send to PACS", "DICOM Settings..."}));
     menu->findChild<QAction*>(dlu::ObjectName(CImagerDlg::kIdDicomSettings))->trigger();
     EXPECT_EQ(dialogs.runs.last(), "DicomSettings");
+}
+
+// A new installation has no image to right-click: the view's menu still holds the DICOM
+// entries, and Ctrl+D opens the settings anywhere in the window.
+TEST_F(DicomWidgets, SettingsAreReachableWithoutAnImage) {
+    StartWithGuestImages({});
+    ASSERT_TRUE(window->View().FileName().isEmpty());
+    std::unique_ptr<QMenu> menu = window->MakeContextMenu(InView());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Texts(*menu), QStringList({"Export to DICOM", "Send to PACS", "DICOM Settings..."}));
+    for (QAction* action : menu->actions())
+        EXPECT_EQ(action->isEnabled(), action->text() == "DICOM Settings...")
+            << action->text().toStdString();
+    QAction* settingsEntry =
+        menu->findChild<QAction*>(dlu::ObjectName(CImagerDlg::kIdDicomSettings));
+    EXPECT_EQ(settingsEntry->shortcut(), QKeySequence("Ctrl+D"));
+    settingsEntry->trigger();
+    EXPECT_EQ(dialogs.runs.last(), "DicomSettings");
+
+    menu.reset();
+    dialogs.runs.clear();
+    QTest::keyClick(Button(CImagerDlg::kIdNew), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.runs, QStringList{"DicomSettings"});
+}
+
+// Export and Send take what their entry names: the image shown, every image of the patient,
+// or the strip's ticked images.
+TEST_F(DicomWidgets, EachEntryTakesTheImagesItNames) {
+    QDir().mkpath(ImageRoot() + "/Guest");
+    for (const QString name : {"Guest1.bmp", "Guest2.bmp", "Guest3.bmp"})
+        WritePicture(ImageRoot() + "/Guest/" + name);
+    MakeWindow();
+    window->Strip().SetCheckMode(true);
+    dialogs.selectedPatients.push_back("Guest");
+    window->Startup();
+    loop.Drain();
+    window->Strip().GetThumbnail(0)->CheckBox()->SetChecked(true);
+    window->Strip().GetThumbnail(1)->CheckBox()->SetChecked(true);
+
+    std::unique_ptr<QMenu> menu = window->MakeContextMenu(InView());
+    ASSERT_NE(menu, nullptr);
+    const QStringList scopes{"This image (Guest3.bmp)", "All 3 images of Guest",
+                             "The 2 ticked images"};
+    for (QAction* action : menu->actions()) {
+        if (action->menu()) {
+            EXPECT_EQ(Texts(*action->menu()), scopes) << action->text().toStdString();
+        }
+    }
+
+    const struct {
+        int command;
+        QStringList files;
+    } cases[] = {
+        {CImagerDlg::kIdExportShown, {"Guest3.bmp"}},
+        {CImagerDlg::kIdExportPatient, {"Guest1.bmp", "Guest2.bmp", "Guest3.bmp"}},
+        {CImagerDlg::kIdExportTicked, {"Guest1.bmp", "Guest2.bmp"}},
+    };
+    for (const auto& c : cases) {
+        const QString out = Received() + "/" + QString::number(c.command);
+        dialogs.folders = {out};
+        boxes.Clear();
+        boxes.Answer(MsgAnswer::No);
+        window->OnCommand(c.command);
+        EXPECT_EQ(boxes.LastText(),
+                  QString("Exported %1 of %1 images to %2.").arg(c.files.size()).arg(out));
+        EXPECT_EQ(boxes.Shown().last().details, "Went through: " + c.files.join(", "));
+        EXPECT_EQ(FilesUnder(out).size(), c.files.size());
+    }
+
+    QDir().mkpath(Received() + "/archive");
+    StorescpProcess archive(Received() + "/archive");
+    ASSERT_TRUE(archive.Started()) << archive.Error().toStdString();
+    StoreArchive(archive.Port());
+    window->OnCommand(CImagerDlg::kIdSendTicked);
+    EXPECT_TRUE(boxes.LastText().startsWith("Sent 2 of 2 images"))
+        << boxes.LastText().toStdString();
+    EXPECT_EQ(FilesUnder(Received() + "/archive").size(), 2);
 }
 
 TEST_F(DicomWidgets, SendToPacsSendsThePatientsImagesAndReportsEachOne) {
@@ -137,19 +232,20 @@ TEST_F(DicomWidgets, SendToPacsSendsThePatientsImagesAndReportsEachOne) {
     boxes.Clear();
 
     // Without an archive the send does not start.
-    window->OnCommand(CImagerDlg::kIdSendToPacs);
+    window->OnCommand(CImagerDlg::kIdSendPatient);
     EXPECT_EQ(boxes.LastText(),
               "The archive's host is not set.\nSet the archive under DICOM Settings...");
 
     StorescpProcess archive(Received());
     ASSERT_TRUE(archive.Started()) << archive.Error().toStdString();
     StoreArchive(archive.Port());
-    window->OnCommand(CImagerDlg::kIdSendToPacs);
+    window->OnCommand(CImagerDlg::kIdSendPatient);
     EXPECT_EQ(boxes.LastText(),
               QString("Sent 2 of 3 images to the archive STORESCP at 127.0.0.1:%1.\n"
-                      "Went through: Guest1.bmp, Guest2.bmp\n"
                       "Cannot read Guest3.bmp: it is not a picture.")
                   .arg(archive.Port()));
+    EXPECT_EQ(boxes.Shown().last().details, "Went through: Guest1.bmp, Guest2.bmp\n"
+                                            "Cannot read Guest3.bmp: it is not a picture.");
     EXPECT_EQ(boxes.Shown().last().icon, MsgIcon::Warning);
     EXPECT_EQ(FilesUnder(Received()).size(), 2);
     EXPECT_FALSE(window->IsProgressWindowOpen());
@@ -165,7 +261,7 @@ TEST_F(DicomWidgets, WithoutTheModuleEveryCommandSaysSo) {
     ASSERT_TRUE(archive.Started()) << archive.Error().toStdString();
     StoreArchive(archive.Port());
     dialogs.folders = {Received() + "/stick"};
-    for (const int command : {CImagerDlg::kIdSendToPacs, CImagerDlg::kIdExportToDicom}) {
+    for (const int command : {CImagerDlg::kIdSendPatient, CImagerDlg::kIdExportPatient}) {
         boxes.Clear();
         window->OnCommand(command);
         ASSERT_EQ(boxes.Shown().size(), 1);
@@ -187,16 +283,74 @@ TEST_F(DicomWidgets, ExportToDicomWritesTheChosenFolderWithADicomDirWhenAsked) {
     const QString out = Received() + "/stick";
     dialogs.folders = {out, out};
     boxes.Answer(MsgAnswer::Cancel);
-    window->OnCommand(CImagerDlg::kIdExportToDicom);
+    window->OnCommand(CImagerDlg::kIdExportPatient);
     EXPECT_FALSE(QFileInfo::exists(out));
 
     boxes.Answer(MsgAnswer::Yes);
-    window->OnCommand(CImagerDlg::kIdExportToDicom);
+    window->OnCommand(CImagerDlg::kIdExportPatient);
     EXPECT_EQ(boxes.Shown().first().buttons, platform::MsgButtons::YesNoCancel);
-    EXPECT_EQ(boxes.LastText(),
-              "Exported 2 of 2 images to " + out + ".\nWent through: Guest1.bmp, Guest2.bmp");
+    EXPECT_EQ(boxes.LastText(), "Exported 2 of 2 images to " + out + ".");
     EXPECT_EQ(FilesUnder(out).size(), 3);
     EXPECT_TRUE(QFileInfo::exists(out + "/DICOMDIR"));
+}
+
+// 500 images that fail: the box names the first few and keeps every one behind Show
+// Details; the real box fits the screen, OK included, with its details shown or not.
+TEST_F(DicomWidgets, ResultOfFiveHundredFailuresFitsTheScreen) {
+    StartWithGuestImages({});
+    for (int i = 1; i <= 500; ++i)
+        WriteFileBytes(ImageRoot() + QString("/Guest/Guest%1.bmp").arg(i), "no picture");
+    dialogs.folders = {Received() + "/stick"};
+    boxes.Answer(MsgAnswer::No);
+    window->OnCommand(CImagerDlg::kIdExportPatient);
+    const ScriptedMessageBoxes::Box box = boxes.Shown().last();
+    const QStringList lines = box.text.split('\n');
+    ASSERT_EQ(lines.size(), 2 + dicom::Outcome::kProblemsShown) << box.text.toStdString();
+    EXPECT_EQ(lines.first(), "Exported 0 of 500 images to " + Received() + "/stick.");
+    EXPECT_EQ(lines[1], "Cannot read Guest1.bmp: it is not a picture.");
+    EXPECT_EQ(lines.last(), "... and 495 more problems (Show Details... lists them all).");
+    const QStringList details = box.details.split('\n');
+    ASSERT_EQ(details.size(), 500);
+    EXPECT_EQ(details.last(), "Cannot read Guest500.bmp: it is not a picture.");
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QList<QRect> seen;
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(shown, nullptr);
+        const auto okRect = [shown] {
+            const QAbstractButton* ok = shown->button(QMessageBox::Ok);
+            return QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        };
+        seen << shown->frameGeometry() << okRect();
+        for (QAbstractButton* button : shown->buttons())
+            if (shown->buttonRole(button) == QMessageBox::ActionRole)
+                button->click();
+        QTimer::singleShot(0, [&, shown, okRect] {
+            seen << shown->frameGeometry() << okRect();
+            shown->button(QMessageBox::Ok)->click();
+        });
+    });
+    platform::QtMessageBoxes real;
+    EXPECT_EQ(real.ShowWithDetails(box.text, box.details, box.caption, box.icon, box.buttons),
+              MsgAnswer::Ok);
+    ASSERT_EQ(seen.size(), 4);
+    EXPECT_GT(seen[2].height(), seen[0].height()) << "the details were shown";
+    for (const QRect& rect : seen)
+        EXPECT_TRUE(screen.contains(rect)) << rect.height() << " of " << screen.height();
+}
+
+TEST_F(DicomWidgets, ExportStartsInTheLastExportFolderElseTheHomeFolder) {
+    StartWithGuestImages({"Guest1.bmp"});
+    const QString first = Received() + "/first";
+    dialogs.folders = {first, std::nullopt, std::nullopt};
+    boxes.Answer(MsgAnswer::No);
+    window->OnCommand(CImagerDlg::kIdExportShown);
+    ASSERT_TRUE(QFileInfo(first).isDir());
+    window->OnCommand(CImagerDlg::kIdExportShown);
+    QDir(first).removeRecursively();
+    window->OnCommand(CImagerDlg::kIdExportShown);
+    EXPECT_EQ(dialogs.exportStarts, QStringList({QDir::homePath(), first, QDir::homePath()}));
 }
 
 } // namespace

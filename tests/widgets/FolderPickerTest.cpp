@@ -114,6 +114,48 @@ TEST_F(FolderPicker, RefusedNamesLeaveTheFolderAlone) {
     EXPECT_FALSE(QDir(m_dir.File("a")).exists());
 }
 
+// The export's picker: the field shows the selected folder, a typed folder that exists is
+// selected, and OK takes a typed full path even before the folder exists.
+TEST_F(FolderPicker, PathFieldFollowsAndLeadsTheSelection) {
+    CFolderPicker picker(m_boxes);
+    picker.ShowPathField();
+    picker.Begin(Start());
+    auto* field = Control<QLineEdit>(picker, CFolderPicker::kIdPathField);
+    EXPECT_FALSE(field->isHidden());
+    EXPECT_EQ(field->text(), Start());
+    EXPECT_TRUE(picker.SelectFolder(Start() + "/Existing"));
+    EXPECT_EQ(field->text(), Start() + "/Existing");
+
+    field->clear();
+    QTest::keyClicks(field, Start());
+    EXPECT_EQ(picker.Path(), Start()) << "a typed folder that exists is selected";
+    EXPECT_EQ(field->text(), Start());
+    field->setText("relative/folder");
+    picker.accept();
+    EXPECT_EQ(m_boxes.LastText(), "Type the folder's full path, beginning with /.");
+    EXPECT_NE(picker.result(), QDialog::Accepted);
+
+    const struct {
+        QString typed;
+        QString chosen;
+    } cases[] = {
+        {Start() + "/Existing/../Existing", Start() + "/Existing"},
+        {" " + Start() + "/New/Stick ", Start() + "/New/Stick"},
+    };
+    for (const auto& c : cases) {
+        field->setText(c.typed);
+        picker.accept();
+        EXPECT_EQ(picker.result(), QDialog::Accepted);
+        EXPECT_EQ(picker.Path(), c.chosen);
+    }
+}
+
+TEST_F(FolderPicker, NoPathFieldUnlessAsked) {
+    CFolderPicker picker(m_boxes);
+    picker.Begin(Start());
+    EXPECT_TRUE(Control<QLineEdit>(picker, CFolderPicker::kIdPathField)->isHidden());
+}
+
 TEST_F(FolderPicker, JoinsWithOneSeparator) {
     EXPECT_EQ(CFolderPicker::JoinFolder("/", "Scans"), "/Scans");
     EXPECT_EQ(CFolderPicker::JoinFolder("/data/x", "Scans"), "/data/x/Scans");

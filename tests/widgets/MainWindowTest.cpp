@@ -295,7 +295,7 @@ TEST_F(MainWindowFixture, StatusTextResetsAfterTenSecondsButStaysDuringATransfer
     EXPECT_EQ(label->text(), "Downloading...");
 }
 
-TEST_F(MainWindowFixture, ContextMenuOnlyOverAViewHoldingAFile) {
+TEST_F(MainWindowFixture, ContextMenuOnlyOverTheViewAndItsFileEntriesOnlyWithAFile) {
     StartWithGuestImages({"Guest1.bmp"});
     CImageView& view = window->View();
     const QPoint inside = view.mapToGlobal(QPoint(10, 10));
@@ -310,7 +310,9 @@ TEST_F(MainWindowFixture, ContextMenuOnlyOverAViewHoldingAFile) {
               QStringList({"-", "Add Guest1.bmp to Upload List", "Delete Guest1.bmp", "-"}));
 
     window->OnCommand(CImagerDlg::kIdClearImage);
-    EXPECT_EQ(window->MakeContextMenu(inside), nullptr);
+    menu = window->MakeContextMenu(inside);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().size(), 3) << "the DICOM entries alone";
 }
 
 TEST_F(MainWindowFixture, NewPatientBecomesCurrentWithAnEmptyStrip) {

@@ -7,7 +7,6 @@
 #include "imager/core/PatientStore.h"
 #include "imager/core/SettingsStore.h"
 #include "imager/core/widgets/MainWindowDialogs.h"
-#include "imager/core/widgets/OffThread.h"
 #include "imager/device/DeviceLink.h"
 #include "imager/device/DeviceSocket.h"
 #include "imager/device/ImageTransfers.h"
@@ -25,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -37,7 +37,8 @@ namespace {
 constexpr const char* kLoadingIdleText = "X-Ray Controller...Version 3.0....";
 constexpr int kCellWidth = 192;
 constexpr int kCellHeight = 144;
-constexpr const char* kDicomCaption = "DICOM";
+// Reaches the DICOM settings while no image, and so no context menu, is shown.
+constexpr QKeyCombination kDicomSettingsKey(Qt::ControlModifier, Qt::Key_D);
 
 // The wait cursor for the length of a scope.
 struct WaitCursor {
@@ -117,6 +118,7 @@ CImagerDlg::CImagerDlg(Ports ports, CImagerApp& app, QWidget* parent)
     m_transfers = std::make_unique<ImageTransfers>(*m_link, m_ports.loop, m_ports.boxes, *this);
     m_status.SetTransferQuery([this] { return m_link->TransferInProgress(); });
     m_ports.loop.AddTarget(this);
+    m_dicom = std::make_unique<DicomCommands>(m_ports, m_popup, *this);
 
     m_commands = {
         {kIdNew, [this] { OnNewPatient(); }},
@@ -133,9 +135,13 @@ CImagerDlg::CImagerDlg(Ports ports, CImagerApp& app, QWidget* parent)
         {kIdToPcSettings, [this] { OnToPcSettings(); }},
         {kIdSetSpeed, [this] { OnSetSpeed(); }},
         {kIdAbout, [this] { m_ports.dialogs.About(this); }},
-        {kIdExportToDicom, [this] { OnExportToDicom(); }},
-        {kIdSendToPacs, [this] { OnSendToPacs(); }},
-        {kIdDicomSettings, [this] { m_ports.dialogs.DicomSettings(this); }},
+        {kIdExportShown, [this] { m_dicom->Export(CurrentDicomSubject(), DicomScope::Shown); }},
+        {kIdExportPatient, [this] { m_dicom->Export(CurrentDicomSubject(), DicomScope::Patient); }},
+        {kIdExportTicked, [this] { m_dicom->Export(CurrentDicomSubject(), DicomScope::Ticked); }},
+        {kIdSendShown, [this] { m_dicom->Send(CurrentDicomSubject(), DicomScope::Shown); }},
+        {kIdSendPatient, [this] { m_dicom->Send(CurrentDicomSubject(), DicomScope::Patient); }},
+        {kIdSendTicked, [this] { m_dicom->Send(CurrentDicomSubject(), DicomScope::Ticked); }},
+        {kIdDicomSettings, [this] { m_dicom->Settings(); }},
         {kIdClose, [this] { done(0); }},
         {ids::kConnect, [this] { m_link->Connect(); }},
         {ids::kDisconnect, [this] { m_link->Disconnect(); }},
@@ -331,13 +337,11 @@ void CImagerDlg::ClearImage() {
 
 bool CImagerDlg::LoadFolderThumbnails(const QString& folder) {
     ClearImage();
-    if (m_popup.Open(this, "Loading Thumbs...", kThumbsAnimation, false)) {
-        m_popup.SetLine(1, "Please Wait...");
-        m_popup.SetLine(2, "Loading....");
-        m_popup.SetLine(3, "This may take a few minutes.");
-        m_popup.Refresh();
+    if (m_popup.Open(this, {"Loading Thumbs...",
+                            kThumbsAnimation,
+                            false,
+                            {"Please Wait...", "Loading....", "This may take a few minutes."}}))
         m_popup.Pump();
-    }
     QStringList images;
     {
         WaitCursor wait;
@@ -438,10 +442,6 @@ void CImagerDlg::OnMessage(int message, qintptr wparam) {
         m_fillPosted = false;
         m_strip->FillNext();
         ContinueFilling();
-    }
-    if (message == ids::WM_ON_DICOM_ABORT) {
-        m_dicomStop = true;
-        m_popup.SetLine(2, "Stopping...");
     }
 }
 
@@ -561,118 +561,62 @@ void CImagerDlg::OnToPcSettings() {
         m_toPcMode = *mode;
 }
 
-// Closes the progress window and tells what went through and what did not.
-void CImagerDlg::ShowDicomOutcome(const dicom::Outcome& outcome, const QString& headline) {
-    m_popup.Close();
-    m_ports.boxes.Show(outcome.Summary(headline), kDicomCaption,
-                       outcome.AllDone() ? platform::MsgIcon::Information
-                                         : platform::MsgIcon::Warning,
-                       platform::MsgButtons::Ok);
-}
-
-const dicom::Engine* CImagerDlg::DicomEngine() {
-    QString error;
-    const dicom::Engine* engine = m_ports.dicomEngine(error);
-    if (!engine)
-        m_ports.boxes.Show(error, kDicomCaption, platform::MsgIcon::Error,
-                           platform::MsgButtons::Ok);
-    return engine;
-}
-
-// The image files of the folder shown (a file the strip could not show included, so that
-// it is reported) into a chosen folder, with a DICOMDIR when asked. The folder is
-// written off this thread; the small progress window keeps the window disabled.
-void CImagerDlg::OnExportToDicom() {
-    const dicom::Engine* engine = DicomEngine();
-    if (!engine)
-        return;
-    const std::optional<QString> folder = m_ports.dialogs.PickFolder(this, QString());
-    if (!folder)
-        return;
-    const platform::MsgAnswer withDicomDir = m_ports.boxes.Show(
-        "Write a DICOMDIR as well, so that a CD or USB stick of this folder opens in any "
-        "DICOM viewer?",
-        kDicomCaption, platform::MsgIcon::Question, platform::MsgButtons::YesNoCancel);
-    if (withDicomDir == platform::MsgAnswer::Cancel)
-        return;
-    const QStringList files = PatientStore::ImageFiles(m_patientFolder);
-    if (m_popup.Open(this, "Exporting...", kTransferAnimation, false)) {
-        m_popup.SetLine(1, "Please Wait...");
-        m_popup.SetLine(2, "Exporting to DICOM....");
-        m_popup.SetLine(3, *folder);
-        m_popup.Refresh();
-    }
-    const QString patientId = m_patientId;
-    const dicom::Outcome outcome = RunOffThread([&] {
-        return engine->ExportImages(files, patientId, *folder,
-                                    withDicomDir == platform::MsgAnswer::Yes);
-    });
-    ShowDicomOutcome(outcome, dicom::ExportHeadline(outcome, int(files.size()), *folder));
-}
-
-// The image files of the folder shown to the archive of the DICOM settings over one association,
-// sent off this thread; progress and Abort in the progress window, the outcome in a box.
-void CImagerDlg::OnSendToPacs() {
-    const dicom::PacsAddress address =
-        dicom::PacsAddress::Read(SettingsStore(dicom::PacsAddress::kSection));
-    if (const QString problem = address.Problem(); !problem.isEmpty()) {
-        m_ports.boxes.Show(problem + "\nSet the archive under DICOM Settings...", kDicomCaption,
-                           platform::MsgIcon::Information, platform::MsgButtons::Ok);
-        return;
-    }
-    const dicom::Engine* engine = DicomEngine();
-    if (!engine)
-        return;
-    const QStringList files = PatientStore::ImageFiles(m_patientFolder);
-    m_dicomStop = false;
-    if (m_popup.Open(this, "Sending to PACS...", kTransferAnimation, true,
-                     ids::WM_ON_DICOM_ABORT)) {
-        m_popup.SetLine(1, "Please Wait...");
-        m_popup.SetLine(2, "Connecting to " + address.Describe());
-        m_popup.SetLine(3, "This may take a few minutes.");
-        m_popup.Refresh();
-    }
-    const dicom::SendHooks hooks{
-        [this](int index, int count, const QString& name) {
-            const QString line =
-                QString("Sending %1 of %2: %3").arg(index + 1).arg(count).arg(name);
-            QMetaObject::invokeMethod(
-                this,
-                [this, line] {
-                    if (!m_dicomStop)
-                        m_popup.SetLine(2, line);
-                },
-                Qt::QueuedConnection);
-        },
-        [this] { return m_dicomStop.load(); }};
-    const QString patientId = m_patientId;
-    const dicom::Outcome outcome =
-        RunOffThread([&] { return engine->SendImages(address, files, patientId, hooks); });
-    ShowDicomOutcome(outcome, dicom::SendHeadline(outcome, int(files.size()), address));
-}
-
 std::unique_ptr<QMenu> CImagerDlg::MakeContextMenu(const QPoint& globalPos) {
     const QString file = m_view->FileName();
     const QRect viewRect(m_view->mapToGlobal(QPoint(0, 0)), m_view->size());
-    if (file.isEmpty() || !viewRect.contains(globalPos))
+    if (!viewRect.contains(globalPos))
         return nullptr;
     auto menu = std::make_unique<QMenu>(this);
-    menu->addSeparator();
-    QAction* add = menu->addAction(mainwindow::AddMenuText(file));
-    add->setObjectName(dlu::ObjectName(kIdAdd));
-    connect(add, &QAction::triggered, this, [this] { OnCommand(kIdAdd); });
-    QAction* remove = menu->addAction(mainwindow::DeleteMenuText(file));
-    remove->setObjectName(dlu::ObjectName(kIdDelete));
-    connect(remove, &QAction::triggered, this, [this] { OnCommand(kIdDelete); });
-    menu->addSeparator();
-    for (const auto& [id, text] : {std::pair{kIdExportToDicom, "Export to DICOM..."},
-                                   std::pair{kIdSendToPacs, "Send to PACS"},
-                                   std::pair{kIdDicomSettings, "DICOM Settings..."}}) {
-        QAction* action = menu->addAction(text);
-        action->setObjectName(dlu::ObjectName(id));
-        connect(action, &QAction::triggered, this, [this, id = id] { OnCommand(id); });
+    if (!file.isEmpty()) {
+        menu->addSeparator();
+        QAction* add = menu->addAction(mainwindow::AddMenuText(file));
+        add->setObjectName(dlu::ObjectName(kIdAdd));
+        connect(add, &QAction::triggered, this, [this] { OnCommand(kIdAdd); });
+        QAction* remove = menu->addAction(mainwindow::DeleteMenuText(file));
+        remove->setObjectName(dlu::ObjectName(kIdDelete));
+        connect(remove, &QAction::triggered, this, [this] { OnCommand(kIdDelete); });
+        menu->addSeparator();
     }
+    AddDicomEntries(*menu);
     return menu;
+}
+
+// "Export to DICOM" and "Send to PACS" name what they take in a submenu each; the settings
+// are there for an empty patient too, so that a new installation can be set up.
+void CImagerDlg::AddDicomEntries(QMenu& menu) {
+    const QList<DicomCommands::ScopeEntry> scopes = DicomCommands::Scopes(CurrentDicomSubject());
+    const auto addCommand = [this](QMenu& to, int id, const QString& text) {
+        QAction* action = to.addAction(text);
+        action->setObjectName(dlu::ObjectName(id));
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        return action;
+    };
+    struct Command {
+        const char* text;
+        int shown, patient, ticked;
+    };
+    for (const Command& command :
+         {Command{"Export to DICOM", kIdExportShown, kIdExportPatient, kIdExportTicked},
+          Command{"Send to PACS", kIdSendShown, kIdSendPatient, kIdSendTicked}}) {
+        QMenu* sub = menu.addMenu(command.text);
+        sub->menuAction()->setEnabled(!scopes.isEmpty());
+        for (const DicomCommands::ScopeEntry& entry : scopes) {
+            const int id = entry.scope == DicomScope::Shown     ? command.shown
+                           : entry.scope == DicomScope::Patient ? command.patient
+                                                                : command.ticked;
+            addCommand(*sub, id, entry.text);
+        }
+    }
+    addCommand(menu, kIdDicomSettings, "DICOM Settings...")
+        ->setShortcut(QKeySequence(kDicomSettingsKey));
+}
+
+DicomSubject CImagerDlg::CurrentDicomSubject() const {
+    DicomSubject subject{m_patientId, m_patientFolder, m_view->FileName(), {}};
+    for (int i = 0; i < m_strip->GetThumbnailCount(); ++i)
+        if (m_strip->IsChecked(i))
+            subject.tickedFiles << m_strip->GetThumbnailInfo(i).path;
+    return subject;
 }
 
 void CImagerDlg::contextMenuEvent(QContextMenuEvent* event) {
@@ -683,6 +627,10 @@ void CImagerDlg::contextMenuEvent(QContextMenuEvent* event) {
 void CImagerDlg::keyPressEvent(QKeyEvent* event) {
     if (IsLogModeKey(event->key(), event->modifiers())) {
         m_link->ToggleLogMode();
+        return;
+    }
+    if (QKeySequence(event->keyCombination()) == QKeySequence(kDicomSettingsKey)) {
+        OnCommand(kIdDicomSettings);
         return;
     }
     switch (event->key()) {

@@ -2,8 +2,9 @@
 
 #include "imager/core/StartupHost.h"
 #include "imager/core/StatusLine.h"
+#include "imager/core/widgets/DicomCommands.h"
+#include "imager/core/widgets/MainWindowPorts.h"
 #include "imager/device/DeviceLinkHost.h"
-#include "imager/dicom/DicomEngine.h"
 #include "imager/ui/widgets/CImageView.h"
 #include "imager/ui/widgets/CThumbnailButton.h"
 #include "imager/ui/widgets/CWaitPopup.h"
@@ -13,7 +14,6 @@
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
-#include <atomic>
 #include <functional>
 #include <future>
 #include <map>
@@ -67,27 +67,23 @@ public:
     static constexpr int kIdToPcSettings = 32783;
     static constexpr int kIdSetSpeed = 32786;
     static constexpr int kIdDelete = 32789;
-    // The context menu's DICOM entries.
-    static constexpr int kIdExportToDicom = 32800;
-    static constexpr int kIdSendToPacs = 32801;
+    // The context menu's DICOM entries: export and send of the shown image, the patient's
+    // images or the ticked ones, and the settings (also Ctrl+D).
+    static constexpr int kIdExportShown = 32800;
+    static constexpr int kIdSendShown = 32801;
     static constexpr int kIdDicomSettings = 32802;
+    static constexpr int kIdExportPatient = 32803;
+    static constexpr int kIdSendPatient = 32804;
+    static constexpr int kIdExportTicked = 32805;
+    static constexpr int kIdSendTicked = 32806;
 
     static constexpr int kProgressMax = 3456;
     static constexpr int kThumbsAnimation = 221;
     static constexpr int kConnectingAnimation = 222;
     static constexpr int kTransferAnimation = 158;
 
-    using SocketFactory = std::function<std::unique_ptr<DeviceSocket>()>;
-
-    struct Ports {
-        platform::MessageLoop& loop;
-        platform::MessageBoxes& boxes;
-        MainWindowDialogs& dialogs;
-        SettingsStore& settings;
-        SocketFactory socketFactory;
-        // Asked at the first DICOM command.
-        dicom::EngineSource dicomEngine = dicom::ModuleEngine;
-    };
+    using SocketFactory = MainWindowPorts::SocketFactory;
+    using Ports = MainWindowPorts;
     // `app` has been started; the window runs its start-up folder check.
     CImagerDlg(Ports ports, CImagerApp& app, QWidget* parent = nullptr);
     ~CImagerDlg() override;
@@ -110,8 +106,8 @@ public:
 
     // A thumbnail was clicked (or pressed by the program).
     void OnThumbnailClicked(CThumbnailButton* cell);
-    // The image view's context menu for a right click at `globalPos`; none when the view
-    // holds no file or the point is outside it.
+    // The image view's context menu for a right click at `globalPos`; none outside the
+    // view. An empty view offers the DICOM entries alone.
     std::unique_ptr<QMenu> MakeContextMenu(const QPoint& globalPos);
 
     // State for the exit and for tests.
@@ -206,11 +202,9 @@ private:
     void ClickCell(std::optional<int> index);
     void OnSetSpeed();
     void OnToPcSettings();
-    // The DICOM engine; null, after saying why, when there is none.
-    const dicom::Engine* DicomEngine();
-    void ShowDicomOutcome(const dicom::Outcome& outcome, const QString& headline);
-    void OnExportToDicom();
-    void OnSendToPacs();
+    // The patient, the shown image and the ticked ones, for the DICOM commands.
+    DicomSubject CurrentDicomSubject() const;
+    void AddDicomEntries(QMenu& menu);
 
     Ports m_ports;
     CImagerApp& m_app;
@@ -231,6 +225,7 @@ private:
     // Download and upload; attached to the link, so made after it and gone before it.
     std::unique_ptr<ImageTransfers> m_transfers;
     std::unique_ptr<PatientStore> m_store;
+    std::unique_ptr<DicomCommands> m_dicom;
     // The test image, written and converted beside the making of the window.
     std::future<CImageView::Prepared> m_testImage;
 
@@ -244,7 +239,4 @@ private:
     bool m_startupOk = false;
     bool m_startupOpen = false;
     bool m_fillPosted = false;
-    // Set by the progress window's Abort while a DICOM send runs; read by the sending
-    // thread before each image.
-    std::atomic<bool> m_dicomStop = false;
 };

@@ -38,6 +38,9 @@ public:
     virtual void UsbBackup(QWidget* owner, PatientStore& store, const QString& patientId) = 0;
     // Folder picker starting at `start`: the chosen folder, none on Cancel.
     virtual std::optional<QString> PickFolder(QWidget* owner, const QString& start) = 0;
+    // The same with a field for the folder's path, for a DICOM export: the chosen or typed
+    // folder, none on Cancel.
+    virtual std::optional<QString> PickExportFolder(QWidget* owner, const QString& start) = 0;
     // Save-file dialog for a 24-bit bitmap: the chosen path, none on Cancel.
     virtual std::optional<QString> SaveImagePath(QWidget* owner) = 0;
     virtual void About(QWidget* owner) = 0;

@@ -105,6 +105,14 @@ std::optional<QString> QtMainWindowDialogs::PickFolder(QWidget* owner, const QSt
     return picker.Path();
 }
 
+std::optional<QString> QtMainWindowDialogs::PickExportFolder(QWidget* owner, const QString& start) {
+    CFolderPicker picker(m_boxes, CFolderPicker::Variant::Imager, owner);
+    picker.ShowPathField();
+    if (!picker.Pick(start))
+        return std::nullopt;
+    return picker.Path();
+}
+
 std::optional<QString> QtMainWindowDialogs::SaveImagePath(QWidget* owner) {
     QString path =
         QFileDialog::getSaveFileName(owner, QString(), QString(), "24 - bit Bitmap (*.bmp)",

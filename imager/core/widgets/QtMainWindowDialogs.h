@@ -29,6 +29,7 @@ public:
     std::optional<int> ToPcSettings(QWidget* owner) override;
     void UsbBackup(QWidget* owner, PatientStore& store, const QString& patientId) override;
     std::optional<QString> PickFolder(QWidget* owner, const QString& start) override;
+    std::optional<QString> PickExportFolder(QWidget* owner, const QString& start) override;
     std::optional<QString> SaveImagePath(QWidget* owner) override;
     void About(QWidget* owner) override;
     void DicomSettings(QWidget* owner) override;

@@ -32,6 +32,15 @@ CWaitPopup::~CWaitPopup() {
     Close();
 }
 
+bool CWaitPopup::Open(QWidget* owner, const Setup& setup) {
+    if (!Open(owner, setup.title, setup.animationId, setup.fullSize, setup.abortMessage))
+        return false;
+    for (int line = 1; line <= 3; ++line)
+        SetLine(line, setup.lines[line - 1]);
+    Refresh();
+    return true;
+}
+
 bool CWaitPopup::Open(QWidget* owner, const QString& title, int animationId, bool fullSize,
                       int abortMessage) {
     m_abortMessage = abortMessage;

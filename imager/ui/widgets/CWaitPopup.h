@@ -38,6 +38,15 @@ public:
 
     bool Open(QWidget* owner, const QString& title, int animationId, bool fullSize,
               int abortMessage = ids::WM_ON_DEVICE_ABORT);
+    // A window with its three lines written and drawn before the work starts.
+    struct Setup {
+        QString title;
+        int animationId = 0;
+        bool fullSize = false;
+        QString lines[3];
+        int abortMessage = ids::WM_ON_DEVICE_ABORT;
+    };
+    bool Open(QWidget* owner, const Setup& setup);
     // Line 1, 2 or 3; replaces its text at once.
     void SetLine(int line, const QString& text);
     // Restarts the animation from its first frame and repaints the Abort button.
