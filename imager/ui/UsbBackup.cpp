@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace {
 
@@ -20,6 +21,8 @@ const QString kDrivesLoaded = QStringLiteral("USB drive(s) loaded successfully .
 const QString kLoadingImages = QStringLiteral("Please wait...Loading images...");
 const QString kFinishedLoading = QStringLiteral("Finished Loading Images.");
 const QString kDone = QStringLiteral("Done.");
+const QString kLoadingAborted = QStringLiteral("Loading aborted: %1 image(s) loaded.");
+const QString kCopyingAborted = QStringLiteral("Copying aborted: %1 file(s) copied.");
 const QString kDeleteQuestion = QStringLiteral(
     "Finished copying all file(s).\nDo you want to delete these files from the list ?\n\n"
     "Click 'Yes' to delete.\nClick 'No' to keep them.");
@@ -41,10 +44,22 @@ bool ReadRaster(const QString& path, QByteArray& raster) {
     return file.read(raster.data(), raster.size()) == raster.size();
 }
 
+// A whole temporary copy of a drive image, or none.
+bool CopyDriveImage(const QString& source, const QString& target) {
+    QByteArray raster(bitmap::kRasterBytes, '\0');
+    return ReadRaster(source, raster) && bitmap::WriteDeviceImageFile(target, raster);
+}
+
 } // namespace
 
-UsbBackup::UsbBackup(UsbBackupView& view, platform::MessageBoxes& boxes, const PatientStore& store)
-    : m_view(view), m_boxes(boxes), m_store(store) {}
+UsbBackup::UsbBackup(UsbBackupView& view, platform::MessageBoxes& boxes, const PatientStore& store,
+                     platform::Worker& worker)
+    : m_view(view), m_boxes(boxes), m_store(store), m_worker(worker) {}
+
+// A piece still on the worker would end in an object that is gone.
+UsbBackup::~UsbBackup() {
+    m_worker.Stop();
+}
 
 QList<DriveListItem> UsbBackup::DriveList(const platform::DriveScanner& scanner) {
     QList<DriveListItem> items;
@@ -63,33 +78,23 @@ QList<DriveListItem> UsbBackup::ScanRemovableDrives(const platform::DriveScanner
     return items;
 }
 
-int UsbBackup::ImportDriveImages(const QString& driveRoot) {
+void UsbBackup::ImportDriveImages(const QString& driveRoot) {
+    if (IsBusy())
+        return;
     m_view.SetStatus(kLoadingImages);
-    QString folder;
-    int imported = 0;
-    QByteArray raster(bitmap::kRasterBytes, '\0');
     QStringList names = platform::FileNames(driveRoot);
     SortNaturally(names);
     const QDir drive(driveRoot);
-    for (const QString& name : names) {
-        const QString path = drive.filePath(name);
-        if (!bitmap::IsDeviceImageFile(path))
-            continue;
-        m_view.SetStatus(name);
-        if (!ReadRaster(path, raster))
-            continue;
-        if (folder.isEmpty())
-            folder = NewImportFolder();
-        const QString copy = folder + QLatin1Char('/') + name;
-        if (!folder.isEmpty() && bitmap::WriteDeviceImageFile(copy, raster)) {
-            m_temporaryCopies.insert(copy);
-            m_view.AddThumbnail(copy);
-            ++imported;
-        }
-        raster.fill('\0');
-    }
-    m_view.SetStatus(kFinishedLoading);
-    return imported;
+    Run run;
+    for (const QString& name : names)
+        if (const QString path = drive.filePath(name); bitmap::IsDeviceImageFile(path))
+            run.pieces.append({path, name, name});
+    const QString folder = run.pieces.isEmpty() ? QString() : NewImportFolder();
+    if (folder.isEmpty())
+        run.pieces.clear();
+    for (Piece& piece : run.pieces)
+        piece.target = folder + QLatin1Char('/') + piece.target;
+    StartRun(std::move(run));
 }
 
 // Each import gets a folder of its own in the temp folder: two drives may hold files
@@ -102,31 +107,94 @@ QString UsbBackup::NewImportFolder() const {
     return dir.path();
 }
 
-int UsbBackup::StartTransfer(const QString& destinationId) {
+void UsbBackup::StartTransfer(const QString& destinationId) {
+    if (IsBusy())
+        return;
     const QString folder =
         destinationId.isEmpty() ? m_store.ImageRoot() : m_store.PatientFolder(destinationId);
-    int copied = 0;
+    Run run;
+    run.import = false;
+    run.destinationId = destinationId;
     for (int i = 0; i < m_view.ThumbnailCount(); ++i) {
         const QString path = m_view.ThumbnailPath(i);
-        if (!m_view.IsChecked(i) || path.isEmpty())
-            continue;
-        const QString caption = m_view.ThumbnailCaption(i);
-        m_view.SetStatus(QStringLiteral("Copying ") + caption);
+        if (m_view.IsChecked(i) && !path.isEmpty())
+            run.pieces.append({path, folder, m_view.ThumbnailCaption(i)});
+    }
+    StartRun(std::move(run));
+}
+
+void UsbBackup::Abort() {
+    if (m_run)
+        m_run->aborted = true;
+}
+
+void UsbBackup::StartRun(Run run) {
+    m_run = std::move(run);
+    CopyNext();
+}
+
+void UsbBackup::CopyNext() {
+    if (m_run->next == m_run->pieces.size() || m_run->aborted) {
+        FinishRun();
+        return;
+    }
+    const Piece piece = m_run->pieces[m_run->next];
+    m_view.SetStatus(m_run->import ? piece.caption : QStringLiteral("Copying ") + piece.caption);
+    m_view.ShowProgress(m_run->next, int(m_run->pieces.size()));
+    auto ok = std::make_shared<bool>(false);
+    std::function<void()> work;
+    if (m_run->import)
+        work = [piece, ok] { *ok = CopyDriveImage(piece.source, piece.target); };
+    else
         // A drive file whose name is taken comes in under the patient's next number.
-        if (PatientStore::AddImageFile(path, folder, destinationId, caption))
-            ++copied;
-        DeleteTemporaryCopy(path);
+        work = [piece, ok, id = m_run->destinationId] {
+            *ok = PatientStore::AddImageFile(piece.source, piece.target, id, piece.caption)
+                      .has_value();
+        };
+    m_worker.Run(std::move(work), [this, piece, ok] {
+        Copied(piece, *ok);
+        ++m_run->next;
+        CopyNext();
+    });
+}
+
+void UsbBackup::Copied(const Piece& piece, bool ok) {
+    if (ok)
+        ++m_run->made;
+    if (!m_run->import) {
+        DeleteTemporaryCopy(piece.source);
+        return;
+    }
+    if (ok) {
+        m_temporaryCopies.insert(piece.target);
+        m_view.AddThumbnail(piece.target);
+    }
+}
+
+void UsbBackup::FinishRun() {
+    const Run run = std::move(*m_run);
+    m_run.reset();
+    m_view.EndProgress();
+    const bool stopped = run.aborted && run.next < run.pieces.size();
+    if (run.import) {
+        if (!run.pieces.isEmpty() && run.made == 0)
+            QDir().rmdir(QFileInfo(run.pieces.first().target).path());
+        m_view.SetStatus(stopped ? kLoadingAborted.arg(run.made) : kFinishedLoading);
+        return;
+    }
+    if (stopped) {
+        m_view.SetStatus(kCopyingAborted.arg(run.made));
+        return;
     }
     m_view.SetStatus(kDone);
-    if (copied > 0 && m_boxes.Show(kDeleteQuestion, kDeleteCaption, platform::MsgIcon::Question,
-                                   platform::MsgButtons::YesNo) == platform::MsgAnswer::Yes) {
+    if (run.made > 0 && m_boxes.Show(kDeleteQuestion, kDeleteCaption, platform::MsgIcon::Question,
+                                     platform::MsgButtons::YesNo) == platform::MsgAnswer::Yes) {
         for (int i = m_view.ThumbnailCount() - 1; i >= 0; --i) {
             if (m_view.IsChecked(i))
                 m_view.RemoveThumbnail(i);
         }
         m_view.ScrollToEnd();
     }
-    return copied;
 }
 
 void UsbBackup::DeleteTemporaryCopy(const QString& path) {

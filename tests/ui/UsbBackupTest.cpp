@@ -6,6 +6,7 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/ScriptedWorker.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -45,6 +46,10 @@ public:
     QString ThumbnailPath(int index) const override { return cells[index].path; }
     void RemoveThumbnail(int index) override { cells.removeAt(index); }
     void ScrollToEnd() override { ++scrolledToEnd; }
+    void ShowProgress(int done, int total) override {
+        progress.append(QString("%1/%2").arg(done).arg(total));
+    }
+    void EndProgress() override { progress.append("end"); }
 
     QStringList Captions() const {
         QStringList names;
@@ -56,6 +61,7 @@ public:
     QStringList statuses;
     QList<Cell> cells;
     int scrolledToEnd = 0;
+    QStringList progress;
     std::function<void(const QString&)> onStatus;
     std::function<void()> onAdd;
 };
@@ -111,7 +117,8 @@ protected:
     ScriptedMessageBoxes m_boxes;
     PatientStore m_store{m_sandbox.File("OrvanImages"), m_boxes};
     RecordingView m_view;
-    UsbBackup m_backup{m_view, m_boxes, m_store};
+    ScriptedWorker m_worker;
+    UsbBackup m_backup{m_view, m_boxes, m_store, m_worker};
 };
 
 TEST_F(UsbBackupTest, DriveListNamesDrivesByLabelAndRoot) {
@@ -133,7 +140,7 @@ TEST_F(UsbBackupTest, ImportsDeviceImageFilesByLengthOnly) {
     WriteBytes(Drive("long.bmp"), bitmap::kDeviceImageFileSize + 1);
     QDir().mkpath(Drive("folder.bmp"));
 
-    EXPECT_EQ(m_backup.ImportDriveImages(Drive()), 1);
+    m_backup.ImportDriveImages(Drive());
     ASSERT_EQ(m_view.Captions(), QStringList{"notes.dat"});
     EXPECT_NE(QFileInfo(m_view.cells[0].path).path(), QFileInfo(Drive()).filePath());
     QFile copy(m_view.cells[0].path);
@@ -166,14 +173,14 @@ TEST_F(UsbBackupTest, FileCutShortWhileReadingIsSkipped) {
         if (text == "b.bmp")
             QFile::resize(Drive("b.bmp"), 2000);
     };
-    EXPECT_EQ(m_backup.ImportDriveImages(Drive()), 2);
-    EXPECT_FALSE(m_view.Captions().contains("b.bmp"));
+    m_backup.ImportDriveImages(Drive());
+    EXPECT_EQ(m_view.Captions(), (QStringList{"a.bmp", "c.bmp"}));
 }
 
 TEST_F(UsbBackupTest, DriveRemovedDuringImportKeepsWhatWasRead) {
     ThreeImages();
     m_view.onAdd = [this] { QDir(Drive()).removeRecursively(); };
-    EXPECT_EQ(m_backup.ImportDriveImages(Drive()), 1);
+    m_backup.ImportDriveImages(Drive());
     EXPECT_EQ(m_view.cells.size(), 1);
     EXPECT_EQ(m_view.statuses.last(), "Finished Loading Images.");
 }
@@ -188,7 +195,7 @@ TEST_F(UsbBackupTest, TransferCopiesTickedImagesAndNeverChangesTheDrive) {
     m_view.cells[m_view.Captions().indexOf("c.bmp")].checked = false;
     m_boxes.Answer(MsgAnswer::Yes);
 
-    EXPECT_EQ(m_backup.StartTransfer("Anna"), 2);
+    m_backup.StartTransfer("Anna");
 
     EXPECT_EQ(Snapshot(Drive()), before);
     // The patient's own b.bmp stays; the drive's comes in under the patient's next number.
@@ -216,7 +223,8 @@ TEST_F(UsbBackupTest, AnsweringNoKeepsTheList) {
     m_backup.ImportDriveImages(Drive());
     TickAll();
     m_boxes.Answer(MsgAnswer::No);
-    EXPECT_EQ(m_backup.StartTransfer("Anna"), 3);
+    m_backup.StartTransfer("Anna");
+    EXPECT_EQ(QDir(Root("Anna")).entryList(QDir::Files).size(), 3);
     EXPECT_EQ(m_view.cells.size(), 3);
 }
 
@@ -231,7 +239,7 @@ TEST_F(UsbBackupTest, DestinationFolderFollowsThePatientId) {
         m_backup.ImportDriveImages(Drive());
         TickAll();
         m_boxes.Answer(MsgAnswer::No);
-        EXPECT_EQ(m_backup.StartTransfer(row.id), 1) << row.id.toStdString();
+        m_backup.StartTransfer(row.id);
         EXPECT_TRUE(QFileInfo::exists(Root(row.folder + "x.bmp"))) << row.id.toStdString();
     }
 }
@@ -243,7 +251,7 @@ TEST_F(UsbBackupTest, NoQuestionWhenEveryCopyFailed) {
     TickAll();
     const QList<Cell> imported = m_view.cells;
 
-    EXPECT_EQ(m_backup.StartTransfer("Nobody"), 0);
+    m_backup.StartTransfer("Nobody");
 
     EXPECT_TRUE(m_boxes.Shown().isEmpty());
     EXPECT_EQ(m_view.cells.size(), 3);
@@ -256,8 +264,82 @@ TEST_F(UsbBackupTest, TransferDeletesNothingItDidNotImport) {
     WriteImage(Drive("mine.bmp"), 3);
     m_view.cells.append({Drive("mine.bmp"), true});
     m_boxes.Answer(MsgAnswer::No);
-    EXPECT_EQ(m_backup.StartTransfer("Anna"), 1);
+    m_backup.StartTransfer("Anna");
+    EXPECT_TRUE(QFileInfo::exists(Root("Anna/mine.bmp")));
     EXPECT_TRUE(QFileInfo::exists(Drive("mine.bmp")));
+}
+
+// Each file is copied on the worker; until its piece has ended nothing counts it as copied.
+TEST_F(UsbBackupTest, ProgressRunsUntilTheLastFileIsWhole) {
+    ThreeImages();
+    m_backup.ImportDriveImages(Drive());
+    TickAll();
+    m_view.progress.clear();
+    m_worker.Hold();
+    m_boxes.Answer(MsgAnswer::No);
+
+    m_backup.StartTransfer("Anna");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(m_backup.IsBusy());
+        EXPECT_EQ(m_view.progress.last(), QString("%1/3").arg(i));
+        EXPECT_EQ(m_view.statuses.last(), "Copying " + m_view.ThumbnailCaption(i));
+        EXPECT_EQ(QDir(Root("Anna")).entryList(QDir::Files).size(), i);
+        EXPECT_TRUE(m_boxes.Shown().isEmpty());
+        m_backup.StartTransfer("Anna"); // a second press while copying is ignored
+        ASSERT_EQ(m_worker.Waiting(), 1u);
+        m_worker.FinishNext();
+    }
+    EXPECT_FALSE(m_backup.IsBusy());
+    EXPECT_EQ(m_view.progress, (QStringList{"0/3", "1/3", "2/3", "end"}));
+    EXPECT_EQ(m_view.statuses.last(), "Done.");
+    EXPECT_EQ(m_boxes.Shown().size(), 1);
+}
+
+// Abort ends a run once the file on the worker has ended: what was copied is whole, the
+// rest never started, and no scratch file is left in the patient's folder.
+TEST_F(UsbBackupTest, AbortStopsAfterTheFileBeingCopied) {
+    const struct {
+        bool import;
+        QString status;
+    } rows[] = {{true, "Loading aborted: 2 image(s) loaded."},
+                {false, "Copying aborted: 2 file(s) copied."}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.status.toStdString());
+        QDir(Root("Anna")).removeRecursively();
+        QDir().mkpath(Root("Anna"));
+        m_view.cells.clear();
+        ThreeImages();
+        const auto drive = Snapshot(Drive());
+        if (!row.import) {
+            m_backup.ImportDriveImages(Drive());
+            TickAll();
+        }
+        m_worker.Hold();
+        row.import ? m_backup.ImportDriveImages(Drive()) : m_backup.StartTransfer("Anna");
+        m_worker.FinishNext();
+        m_backup.Abort();
+        EXPECT_TRUE(m_backup.IsBusy()) << "b.bmp is still on the worker";
+        m_worker.FinishNext();
+
+        EXPECT_EQ(m_worker.Waiting(), 0u);
+        EXPECT_FALSE(m_backup.IsBusy());
+        EXPECT_EQ(m_view.statuses.last(), row.status);
+        EXPECT_EQ(m_view.progress.last(), "end");
+        EXPECT_TRUE(m_boxes.Shown().isEmpty());
+        if (row.import) {
+            EXPECT_EQ(m_view.Captions(), (QStringList{"a.bmp", "b.bmp"}));
+            EXPECT_EQ(QDir(QFileInfo(m_view.cells[0].path).path()).entryList(QDir::Files),
+                      (QStringList{"a.bmp", "b.bmp"}));
+        } else {
+            EXPECT_EQ(QDir(Root("Anna")).entryList(QDir::Files | QDir::Hidden),
+                      (QStringList{"a.bmp", "b.bmp"}));
+            const auto patient = Snapshot(Root("Anna"));
+            EXPECT_EQ(patient.value(Root("Anna/b.bmp")), drive.value(Drive("b.bmp")));
+            // c.bmp keeps its cell and its temporary copy for another transfer.
+            EXPECT_TRUE(QFileInfo::exists(m_view.cells[2].path));
+        }
+        m_worker = ScriptedWorker();
+    }
 }
 
 TEST_F(UsbBackupTest, PreparingADriveWritesExactlyOneMarkerLine) {

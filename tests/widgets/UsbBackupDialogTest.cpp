@@ -5,6 +5,7 @@
 #include "platform/FolderDriveScanner.h"
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/ScriptedWorker.h"
 #include "tests/support/VirtualMessageLoop.h"
 #include "tests/widgets/ModalDialogDriver.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,10 +50,11 @@ protected:
         m_drives.SetDrives({{m_dir.File("ORVANBOX"), "ORVANBOX"}});
     }
     CUsbBackupDialog::Services Services() {
-        return {m_drives, m_boxes, m_loop, m_store, [this](QWidget*, const QString& current) {
-                    m_chooserSaw = current;
-                    return m_chosen;
-                }};
+        return {
+            m_drives, m_boxes, m_loop, m_worker, m_store, [this](QWidget*, const QString& current) {
+                m_chooserSaw = current;
+                return m_chosen;
+            }};
     }
     QString Status(const CUsbBackupDialog& dialog) const {
         return Control<QLabel>(dialog, CUsbBackupDialog::kIdStatus)->text();
@@ -60,6 +63,7 @@ protected:
     SandboxDir m_dir;
     ScriptedMessageBoxes m_boxes;
     VirtualMessageLoop m_loop;
+    ScriptedWorker m_worker;
     PatientStore m_store{m_dir.File("OrvanImages"), m_boxes};
     platform::FolderDriveScanner m_drives;
     std::optional<QString> m_chosen;
@@ -113,6 +117,48 @@ TEST_F(UsbBackupDialogTest, SelectAllThenTransferCopiesIntoTheDestination) {
               (QStringList{"IMG0001.BMP", "IMG0002.BMP", "IMG0003.BMP"}));
     EXPECT_EQ(dialog.Strip()->GetThumbnailCount(), 0);
     EXPECT_EQ(Status(dialog), "Done.");
+}
+
+// While files are copied a progress window stands over the dialog; its Abort, and Close or
+// Esc on the dialog, end the copying after the file under way, and the dialog stays open.
+TEST_F(UsbBackupDialogTest, ProgressWindowAbortsTheCopying) {
+    const struct {
+        const char* how;
+        std::function<void(CUsbBackupDialog&)> abort;
+    } rows[] = {
+        {"Abort",
+         [](CUsbBackupDialog& dialog) {
+             Control<QPushButton>(*dialog.Progress().Window(), CWaitPopup::kAbortId)->click();
+         }},
+        {"Close", [](CUsbBackupDialog& dialog) { dialog.reject(); }}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        CUsbBackupDialog dialog("Anna", Services());
+        dialog.OnInitDialog();
+        dialog.show();
+        m_worker.Hold();
+        m_loop.Advance(CUsbBackupDialog::kLoadDelayMs);
+        ASSERT_TRUE(dialog.Progress().IsOpen());
+        EXPECT_FALSE(dialog.isEnabled());
+        auto* line3 = Control<QLabel>(*dialog.Progress().Window(), CWaitPopup::kLine3Id);
+        EXPECT_EQ(line3->text(), "1 of 3");
+        m_worker.FinishNext();
+        EXPECT_EQ(line3->text(), "2 of 3");
+        EXPECT_EQ(Control<QLabel>(*dialog.Progress().Window(), CWaitPopup::kLine2Id)->text(),
+                  "IMG0002.BMP");
+
+        row.abort(dialog);
+        m_loop.Drain();
+        EXPECT_TRUE(dialog.Progress().IsOpen()) << "the second file is still being copied";
+        m_worker.FinishNext();
+        EXPECT_EQ(m_worker.Waiting(), 0u);
+        EXPECT_FALSE(dialog.Progress().IsOpen());
+        EXPECT_TRUE(dialog.isEnabled());
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.Strip()->GetThumbnailCount(), 2);
+        EXPECT_EQ(Status(dialog), "Loading aborted: 2 image(s) loaded.");
+        m_worker = ScriptedWorker();
+    }
 }
 
 TEST_F(UsbBackupDialogTest, ChangeTakesTheChosenPatient) {

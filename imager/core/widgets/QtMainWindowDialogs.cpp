@@ -13,6 +13,7 @@
 #include "imager/device/widgets/CDownloadDlg.h"
 #include "imager/device/widgets/CUploadListDlg.h"
 #include "imager/ui/widgets/CUsbBackupDialog.h"
+#include "platform/qt/QtWorker.h"
 #include "widgets/CFolderPicker.h"
 
 #include <QFileDialog>
@@ -94,7 +95,8 @@ void QtMainWindowDialogs::UsbBackup(QWidget* owner, PatientStore& store, const Q
     auto choose = [this, &store](QWidget* dialog, const QString& current) {
         return ChoosePatient(dialog, store, current, false, true);
     };
-    CUsbBackupDialog dlg(patientId, {m_drives, m_boxes, m_loop, store, choose}, owner);
+    platform::QtWorker worker;
+    CUsbBackupDialog dlg(patientId, {m_drives, m_boxes, m_loop, worker, store, choose}, owner);
     dlg.exec();
 }
 

@@ -11,12 +11,14 @@ namespace {
 
 constexpr int kCellWidth = 128;
 constexpr int kCellHeight = 96;
+constexpr int kCopyAnimation = 158;
 
 } // namespace
 
 CUsbBackupDialog::CUsbBackupDialog(const QString& destination, Services services, QWidget* parent)
-    : TemplateDialog(parent), m_services(std::move(services)),
-      m_backup(*this, m_services.boxes, m_services.store), m_destination(destination) {
+    : TemplateDialog(parent), m_services(std::move(services)), m_progress(m_services.loop, this),
+      m_backup(*this, m_services.boxes, m_services.store, m_services.worker),
+      m_destination(destination) {
     setWindowTitle("USB");
     dlu::SetClientSize(this, 400, 282);
     dlu::Place(new QLabel("Select USB Drive :", this), 7, 9, 72, 8);
@@ -92,10 +94,36 @@ void CUsbBackupDialog::OnStartTransfer() {
     m_backup.StartTransfer(m_destination);
 }
 
+void CUsbBackupDialog::reject() {
+    if (m_backup.IsBusy())
+        m_backup.Abort();
+    else
+        TemplateDialog::reject();
+}
+
+void CUsbBackupDialog::OnMessage(int message, qintptr) {
+    if (message == kAbortMessage)
+        m_backup.Abort();
+}
+
 void CUsbBackupDialog::SetStatus(const QString& text) {
     m_status->setText(text);
-    // Imports and copies run on this thread; show each step as it happens.
-    m_status->repaint();
+    if (m_progress.IsOpen())
+        m_progress.SetLine(2, text);
+}
+
+void CUsbBackupDialog::ShowProgress(int done, int total) {
+    if (!m_progress.IsOpen() &&
+        m_progress.Open(this, "Please Wait...", kCopyAnimation, true, kAbortMessage)) {
+        m_progress.SetLine(1, "Please Wait...");
+        m_progress.SetLine(2, m_status->text());
+        m_progress.Refresh();
+    }
+    m_progress.SetLine(3, QStringLiteral("%1 of %2").arg(done + 1).arg(total));
+}
+
+void CUsbBackupDialog::EndProgress() {
+    m_progress.Close();
 }
 
 void CUsbBackupDialog::AddThumbnail(const QString& path) {

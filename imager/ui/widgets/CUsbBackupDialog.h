@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imager/ui/UsbBackup.h"
+#include "imager/ui/widgets/CWaitPopup.h"
 #include "platform/MessageLoop.h"
 #include "widgets/TemplateDialog.h"
 
@@ -13,7 +14,8 @@ class QComboBox;
 class QLabel;
 
 // "USB": shows the images on the controller's storage drive as ticked thumbnails and
-// copies the ticked ones into a patient folder.
+// copies the ticked ones into a patient folder. While files are copied a progress window
+// with Abort stands over it.
 class CUsbBackupDialog : public TemplateDialog,
                          public UsbBackupView,
                          public platform::MessageTarget {
@@ -31,6 +33,9 @@ public:
     // Loads the first drive's images once the dialog is up.
     static constexpr int kLoadTimerId = 1;
     static constexpr int kLoadDelayMs = 300;
+    // The progress window's Abort; a private message beside the program's own
+    // (imager/core/CommandIds.h), on the loop the dialog shares with the main window.
+    static constexpr int kAbortMessage = 2054;
 
     // Asks for another destination patient, starting at the current one: the patient
     // selection with Create offered. None when the user cancels.
@@ -41,6 +46,7 @@ public:
         const platform::DriveScanner& drives;
         platform::MessageBoxes& boxes;
         platform::MessageLoop& loop;
+        platform::Worker& worker;
         const PatientStore& store;
         PatientChooser choosePatient;
     };
@@ -60,6 +66,9 @@ public:
     void OnDriveChosen();
     void OnChange();
     void OnStartTransfer();
+    // Close and Esc while files are copied abort the copying instead.
+    void reject() override;
+    CWaitPopup& Progress() { return m_progress; }
 
     // UsbBackupView
     void SetStatus(const QString& text) override;
@@ -70,13 +79,16 @@ public:
     QString ThumbnailPath(int index) const override;
     void RemoveThumbnail(int index) override;
     void ScrollToEnd() override;
+    void ShowProgress(int done, int total) override;
+    void EndProgress() override;
 
     // MessageTarget
     void OnTimer(int timerId) override;
-    void OnMessage(int, qintptr) override {}
+    void OnMessage(int message, qintptr) override;
 
 private:
     Services m_services;
+    CWaitPopup m_progress;
     UsbBackup m_backup;
     QString m_destination;
     QComboBox* m_driveList;
