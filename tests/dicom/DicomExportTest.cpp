@@ -3,6 +3,7 @@
 #include "dcmtk/dcmdata/dcdicdir.h"
 #include "imager/dicom/dcmtk/SecondaryCapture.h"
 #include "tests/dicom/DicomFixture.h"
+#include "tests/support/CutBitmaps.h"
 
 namespace {
 
@@ -91,6 +92,26 @@ TEST_F(DicomExportTest, UnreadableImagesAreReportedAndTheRestExported) {
                   ".\nWent through: Anna1.bmp, Anna2.bmp, Anna3.bmp\n"
                   "Cannot read broken.bmp: it is not a picture.");
     EXPECT_EQ(FilesUnder(out).size(), 3);
+}
+
+// A bitmap cut short is refused by name and nothing is written for it.
+TEST_F(DicomExportTest, CutShortBitmapsAreRefused) {
+    const QStringList whole = WriteThreeImages();
+    QStringList files{whole.first()};
+    QStringList reasons;
+    for (const CutBitmap& file : CutBitmaps()) {
+        const QString name = QString("cut%1.bmp").arg(files.size());
+        WriteFileBytes(PatientFolder() + "/" + name, file.Cut());
+        files << PatientFolder() + "/" + name;
+        reasons << "Cannot read " + name + ": it is not a picture.";
+    }
+    const QString out = Folder("out");
+    const dicom::Outcome outcome = dicom::ExportImages(files, "Anna", out, true);
+    EXPECT_FALSE(outcome.AllDone());
+    EXPECT_EQ(outcome.Summary(dicom::ExportHeadline(outcome, 4, out)),
+              "Exported 1 of 4 images to " + out + ".\nWent through: Anna1.bmp\n" +
+                  reasons.join("\n"));
+    EXPECT_EQ(FilesUnder(out).size(), 2) << "the image and the DICOMDIR";
 }
 
 TEST_F(DicomExportTest, RefusesWhatCannotBeAnExport) {

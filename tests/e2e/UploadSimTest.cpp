@@ -1,4 +1,5 @@
 #include "tests/e2e/SimWindowFixture.h"
+#include "tests/support/CutBitmaps.h"
 
 #include <QImage>
 
@@ -35,6 +36,24 @@ TEST_F(UploadSim, ThreeFilesFillBuffersFiveToSevenInListOrder) {
     EXPECT_EQ(window->StatusText(), "Finished Uploading");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(SimBuffer(5 + i), window->LoadDeviceRaster(files[i])) << i;
+}
+
+// A bitmap cut short never reaches the controller: nothing of it is sent, and the
+// window says why.
+TEST_F(UploadSim, CutShortBitmapsAreNotSent) {
+    StartWithUploadDir();
+    for (const CutBitmap& file : CutBitmaps()) {
+        SCOPED_TRACE(file.name);
+        boxes.Clear();
+        const QString path = SandboxFile("cut.bmp");
+        WriteFileBytes(path, file.Cut());
+        window->UploadList() = QStringList{path};
+        dialogs.uploadStarts.push_back(1);
+        window->OnCommand(ids::kUpload);
+        ASSERT_TRUE(WaitForIdle());
+        EXPECT_FALSE(sim->Log().contains("upload chunk")) << sim->Log().toStdString();
+        EXPECT_EQ(boxes.Texts(), QStringList{"Cannot read from the specified file."});
+    }
 }
 
 TEST_F(UploadSim, ToOrvanWithNothingOnScreenSendsNothing) {

@@ -1,5 +1,6 @@
 #include "imager/ui/BitmapFiles.h"
 
+#include "tests/support/CutBitmaps.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/SandboxDir.h"
 #include "tests/support/ScriptedMessageBoxes.h"
@@ -545,31 +546,15 @@ TEST(PlainBitmap, DecodesAsQtsReaderDoes) {
 // written, and whatever the memory held would be shown, stored and sent.
 TEST(WorkingFile, BitmapCutShortIsNotConverted) {
     SandboxDir dir;
-    QImage mono(64, 40, QImage::Format_Mono);
-    mono.fill(1);
-    const QByteArray monoFile = ReadFileBytes(SavePicture(dir.File("mono.bmp"), mono, "BMP"));
-    QByteArray device = bitmap::ClearedRaster();
-    ASSERT_TRUE(bitmap::WriteDeviceImageFile(dir.File("device.bmp"), device));
-    const QByteArray deviceFile = ReadFileBytes(dir.File("device.bmp"));
-    const struct {
-        const char* name;
-        QByteArray whole;
-        qsizetype cut;
-    } files[] = {
-        {"8-bit device image", deviceFile, 200000},
-        {"24-bit", HandMadeBitmap(24, 640, 480), 400000},
-        {"1-bit", monoFile, monoFile.size() - 8},
-    };
     CPictureConverter converter;
-    for (const auto& [name, whole, cut] : files) {
+    for (const CutBitmap& file : CutBitmaps()) {
         const QString path = dir.File("cut.bmp");
-        WriteFileBytes(path, whole.left(cut));
-        EXPECT_FALSE(converter.ConvertToWorkingFile(path, dir.File("out.bmp"))) << name;
-        EXPECT_FALSE(converter.ConvertFileContent(whole.left(cut), dir.File("out.bmp"))) << name;
+        WriteFileBytes(path, file.Cut());
+        EXPECT_FALSE(converter.ConvertToWorkingFile(path, dir.File("out.bmp"))) << file.name;
+        EXPECT_FALSE(converter.ConvertFileContent(file.Cut(), dir.File("out.bmp"))) << file.name;
+        // Whole, it is a picture.
+        EXPECT_TRUE(converter.ConvertFileContent(file.whole, dir.File("out.bmp"))) << file.name;
     }
-    // Whole, each of them is a picture.
-    for (const auto& [name, whole, cut] : files)
-        EXPECT_TRUE(converter.ConvertFileContent(whole, dir.File("out.bmp"))) << name;
 }
 
 TEST(WorkingFile, ReadBackGivesHeaderAndPixels) {

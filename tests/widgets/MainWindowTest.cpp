@@ -5,6 +5,7 @@
 #include "imager/ui/BitmapFiles.h"
 #include "imager/ui/widgets/CImageView.h"
 #include "imager/ui/widgets/CThumbNailControl.h"
+#include "tests/support/CutBitmaps.h"
 #include "tests/support/FileBytes.h"
 #include "tests/widgets/MainWindowFixture.h"
 
@@ -108,6 +109,28 @@ TEST_F(MainWindowFixture, OpeningAPatientShowsItsNewestImage) {
     EXPECT_EQ(window->StatusText(), "Guest3.bmp");
     EXPECT_TRUE(Button(CImagerDlg::kIdSave)->isEnabled());
     EXPECT_TRUE(Button(CImagerDlg::kIdClearImage)->isEnabled());
+}
+
+// A bitmap cut short gets no cell and is never shown: its newest place in the strip goes to
+// the whole picture before it.
+TEST_F(MainWindowFixture, CutShortBitmapsLoseTheirCells) {
+    Start();
+    int patient = 0;
+    for (const CutBitmap& file : CutBitmaps()) {
+        SCOPED_TRACE(file.name);
+        const QString id = QStringLiteral("Cut%1").arg(++patient);
+        const QString folder = ImageRoot() + "/" + id;
+        QDir().mkpath(folder);
+        WritePicture(folder + "/" + id + "1.bmp");
+        WriteFileBytes(folder + "/" + id + "2.bmp", file.Cut());
+        dialogs.selectedPatients.push_back(id);
+        window->OnCommand(CImagerDlg::kIdOpen);
+        loop.Drain();
+        ASSERT_EQ(window->Strip().GetThumbnailCount(), 1);
+        EXPECT_EQ(window->Strip().GetThumbnailInfo(0).caption, id + "1.bmp");
+        EXPECT_EQ(window->View().FileName(), folder + "/" + id + "1.bmp");
+        EXPECT_TRUE(window->View().HasPicture());
+    }
 }
 
 TEST_F(MainWindowFixture, StripRunsInNaturalOrderAndSelectsTheHighestNumber) {
