@@ -2,7 +2,8 @@
 // offscreen: the time until the window answers again with the newest image shown and the
 // strip's first screenful drawn. Then the rest of the 2,000: the longest single step of
 // the fill (the longest the window keeps the user waiting), the whole fill, and the
-// memory the filled strip holds.
+// memory the filled strip holds. The opening again with a screen reader's bridge on (Qt's
+// platform accessibility active, every event's object asked what a reader asks of it).
 #include "bench/RatioReporter.h"
 #include "bench/ResidentMemory.h"
 #include "imager/core/ImagerApp.h"
@@ -16,15 +17,20 @@
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/VirtualMessageLoop.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -96,7 +102,25 @@ struct Window {
 
 Window* g_window = nullptr;
 
+// What a screen reader's bridge asks of every object an event names.
+int g_bridgeEvents = 0;
+void AskLikeAScreenReader(QAccessibleEvent* event) {
+    ++g_bridgeEvents;
+    if (QAccessibleInterface* object = event->accessibleInterface()) {
+        benchmark::DoNotOptimize(QAccessible::uniqueId(object));
+        benchmark::DoNotOptimize(object->text(QAccessible::Name));
+        benchmark::DoNotOptimize(object->role());
+        benchmark::DoNotOptimize(object->state());
+    }
+}
+
+void SetBridge(bool on) {
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(on);
+}
+
+// Arguments: the patient's image count, and whether the bridge is on.
 void BM_OpenPatient(benchmark::State& state) {
+    SetBridge(state.range(1) != 0);
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         // Each open starts from the empty Guest, with nothing of the last one left over.
@@ -110,16 +134,36 @@ void BM_OpenPatient(benchmark::State& state) {
     }
     if (g_window->dlg->Strip().GetThumbnailCount() != count)
         state.SkipWithError("the strip does not hold every image");
+    SetBridge(false);
 }
 
 constexpr int kRepetitions = 5;
 BENCHMARK(BM_OpenPatient)
-    ->Arg(kSmall)
-    ->Arg(kLarge)
+    ->ArgsProduct({{kSmall, kLarge}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
+
+// With the bridge on: what it hears while the large patient opens, and while it is left
+// for the small one (its cells still there while the progress window disables the window).
+void CountBridgeEvents(Window& window) {
+    window.Open(kSmall);
+    window.loop.Drain();
+    SetBridge(true);
+    g_bridgeEvents = 0;
+    window.Open(kLarge);
+    const int opening = g_bridgeEvents;
+    g_bridgeEvents = 0;
+    QElapsedTimer leaving;
+    leaving.start();
+    window.Open(kSmall);
+    const double leavingMs = leaving.nsecsElapsed() / 1e6;
+    std::printf("bridge on: %d events opening %d images, %d events (%.1f ms) leaving them for %d\n",
+                opening, kLarge, g_bridgeEvents, leavingMs, kSmall);
+    SetBridge(false);
+    window.loop.Drain();
+}
 
 // Opens the large patient and runs the fill to its end one turn of the loop at a time.
 void MeasureFill(Window& window) {
@@ -166,12 +210,21 @@ int main(int argc, char** argv) {
     if (!window.Start(programFolder))
         return 2;
     g_window = &window;
+    QAccessible::installUpdateHandler(AskLikeAScreenReader);
 
     RatioReporter reporter;
     RunInterleaved(argc, argv, reporter);
-    reporter.PrintRatio("open 2000 / open 12 images (medians)",
-                        "BM_OpenPatient/2000/iterations:3/repeats:5_median",
-                        "BM_OpenPatient/12/iterations:3/repeats:5_median");
+    const auto median = [](int count, int bridge) {
+        return "BM_OpenPatient/" + std::to_string(count) + "/" + std::to_string(bridge) +
+               "/iterations:3/repeats:5_median";
+    };
+    reporter.PrintRatio("open 2000 / open 12 images (medians)", median(kLarge, 0),
+                        median(kSmall, 0));
+    reporter.PrintRatio("with a screen reader's bridge on: open 2000 / open 12 images (medians)",
+                        median(kLarge, 1), median(kSmall, 1));
+    reporter.PrintRatio("open 2000 images, bridge on / bridge off (medians)", median(kLarge, 1),
+                        median(kLarge, 0));
+    CountBridgeEvents(window);
     MeasureFill(window);
     benchmark::Shutdown();
     return 0;

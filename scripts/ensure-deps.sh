@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-image-formats-plugins
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libdcmtk-dev dcmtk
-          desktop-file-utils xdotool dicom3tools imagemagick dpkg-dev file lintian)
+          desktop-file-utils xdotool dicom3tools imagemagick dpkg-dev file lintian
+          qt6-base-private-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

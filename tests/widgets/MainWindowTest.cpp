@@ -9,6 +9,7 @@
 #include "tests/support/FileBytes.h"
 #include "tests/widgets/MainWindowFixture.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -131,6 +132,39 @@ TEST_F(MainWindowFixture, CutShortBitmapsLoseTheirCells) {
         EXPECT_EQ(window->View().FileName(), folder + "/" + id + "1.bmp");
         EXPECT_TRUE(window->View().HasPicture());
     }
+}
+
+// What a screen reader is told of the controls: buttons their text, the cells their file
+// names (and which is selected), the view the file it shows, the lamp its state.
+TEST_F(MainWindowFixture, ControlsHaveAccessibleNames) {
+    StartWithGuestImages({"Guest1.bmp", "Guest2.bmp"});
+    const auto name = [](QObject* control) {
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(control);
+        return reader ? reader->text(QAccessible::Name) : QString("(no interface)");
+    };
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        EXPECT_EQ(name(button), QString(button->text()).remove('&'));
+    EXPECT_EQ(name(&window->Strip()), "Thumbnails");
+    for (int i = 0; i < 2; ++i) {
+        QAccessibleInterface* cell =
+            QAccessible::queryAccessibleInterface(window->Strip().GetThumbnail(i));
+        EXPECT_EQ(cell->text(QAccessible::Name), QString("Guest%1.bmp").arg(i + 1));
+        EXPECT_EQ(cell->role(), QAccessible::ListItem);
+        EXPECT_EQ(cell->state().selected, i == 1);
+    }
+    EXPECT_EQ(name(&window->View()), "Guest2.bmp");
+    window->OnCommand(CImagerDlg::kIdPrevious);
+    loop.Drain();
+    EXPECT_EQ(name(&window->View()), "Guest1.bmp");
+    window->OnCommand(CImagerDlg::kIdClearImage);
+    loop.Drain();
+    EXPECT_EQ(name(&window->View()), "No image");
+    QWidget* lamp = Control<QWidget>(*window, CImagerDlg::kIdLamp);
+    EXPECT_EQ(name(lamp), "Not connected");
+    window->SetLamp(true);
+    EXPECT_EQ(name(lamp), "Connected");
+    window->SetLamp(false);
+    EXPECT_EQ(name(lamp), "Not connected");
 }
 
 TEST_F(MainWindowFixture, StripRunsInNaturalOrderAndSelectsTheHighestNumber) {

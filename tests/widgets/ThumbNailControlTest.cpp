@@ -303,6 +303,38 @@ TEST_F(StripFixture, CaptionIsCentredWithinSmallCells) {
     EXPECT_LE(std::abs(left - (cell.width() - 1 - right)), 4) << left << " " << right;
 }
 
+// Only what is in view belongs to the window, in check mode too: disabling the window (as
+// every progress window does) visits no other cell, and a screen reader's bridge hears of
+// none of them. Scrolled, the cells change places.
+TEST_F(StripFixture, OnlyCellsInViewBelongToTheWindow) {
+    QWidget window;
+    strip.setParent(&window);
+    strip.SetCheckMode(true);
+    QStringList paths;
+    for (int i = 0; i < 12; ++i)
+        paths << dir.File(QStringLiteral("img%1.bmp").arg(i));
+    strip.AddPendingThumbnails(paths);
+    window.show();
+    const auto expectInViewOnly = [&] {
+        const QRect view = strip.viewport()->rect();
+        for (int i = 0; i < 12; ++i) {
+            CThumbnailButton* cell = strip.GetThumbnail(i);
+            const bool inView = cell->geometry().intersects(view);
+            EXPECT_EQ(window.isAncestorOf(cell), inView) << i;
+            EXPECT_EQ(window.isAncestorOf(cell->CheckBox()), inView) << i;
+            EXPECT_EQ(cell->isVisible(), inView) << i;
+            EXPECT_EQ(cell->CheckBox()->isVisible(), inView) << i;
+        }
+    };
+    expectInViewOnly();
+    strip.verticalScrollBar()->setValue(8 * 148);
+    expectInViewOnly();
+    window.setEnabled(false);
+    strip.verticalScrollBar()->setValue(0);
+    EXPECT_FALSE(strip.GetThumbnail(0)->isEnabled()) << "a cell coming into view takes its state";
+    strip.setParent(nullptr);
+}
+
 TEST_F(StripFixture, PendingCellsAreFilledInViewFirstThenInOrder) {
     QStringList paths;
     for (int i = 0; i < 12; ++i)

@@ -1,6 +1,7 @@
 #include "imager/core/PatientStore.h"
 #include "imager/ui/BitmapFiles.h"
 #include "imager/ui/widgets/CThumbNailControl.h"
+#include "imager/ui/widgets/CThumbnailButton.h"
 #include "imager/ui/widgets/CUsbBackupDialog.h"
 #include "platform/FolderDriveScanner.h"
 #include "tests/support/SandboxDir.h"
@@ -9,6 +10,7 @@
 #include "tests/support/VirtualMessageLoop.h"
 #include "tests/widgets/ModalDialogDriver.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -107,6 +109,12 @@ TEST_F(UsbBackupDialogTest, SelectAllThenTransferCopiesIntoTheDestination) {
     m_loop.Advance(CUsbBackupDialog::kLoadDelayMs);
     Control<QPushButton>(dialog, CUsbBackupDialog::kIdSelectAll)->click();
     EXPECT_TRUE(dialog.Strip()->IsChecked(2));
+    // A screen reader hears each tick box as its file's, ticked.
+    QAccessibleInterface* tick =
+        QAccessible::queryAccessibleInterface(dialog.Strip()->GetThumbnail(2)->CheckBox());
+    EXPECT_EQ(tick->text(QAccessible::Name), "IMG0003.BMP");
+    EXPECT_EQ(tick->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(tick->state().checked);
     Control<QPushButton>(dialog, CUsbBackupDialog::kIdDeselectAll)->click();
     EXPECT_FALSE(dialog.Strip()->IsChecked(0));
     Control<QPushButton>(dialog, CUsbBackupDialog::kIdSelectAll)->click();

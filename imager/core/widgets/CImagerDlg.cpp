@@ -193,6 +193,7 @@ void CImagerDlg::CreateControls() {
     AddButton(kIdNext, "Next Image >", 88, 353, 60, 14);
 
     m_strip = dlu::Place(new CThumbNailControl(this), kIdStrip, 5, 12, 146, 337);
+    m_strip->setAccessibleName("Thumbnails");
     m_controls[kIdStrip] = m_strip;
     connect(m_strip, &CThumbNailControl::ThumbnailLeftClicked, this,
             &CImagerDlg::OnThumbnailClicked);

@@ -2,6 +2,7 @@
 
 #include "widgets/ControlId.h"
 
+#include <QFileInfo>
 #include <QPainter>
 
 namespace {
@@ -20,6 +21,7 @@ CImageView::CImageView(platform::MessageBoxes& boxes, QWidget* parent)
     : QWidget(parent), m_holder(boxes) {
     dlu::SetControlId(this, kControlId);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAccessibleName(kNoImageName);
 }
 
 int CImageView::LoadPictureFile(const QString& path) {
@@ -62,6 +64,9 @@ void CImageView::TakePicture() {
     // In the screen's own format, not converted again at every paint.
     m_picture = m_holder.Image();
     m_scaled = QImage();
+    // A screen reader names the view by the file it shows.
+    setAccessibleName(m_picture.isNull() ? QString::fromLatin1(kNoImageName)
+                                         : QFileInfo(FileName()).fileName());
 }
 
 void CImageView::paintEvent(QPaintEvent*) {

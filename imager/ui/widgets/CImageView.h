@@ -12,6 +12,8 @@ class CImageView : public QWidget {
 
 public:
     static constexpr int kControlId = 1003;
+    // A screen reader's name for the view while it shows no picture; else the file's name.
+    static constexpr const char* kNoImageName = "No image";
 
     CImageView(platform::MessageBoxes& boxes, QWidget* parent = nullptr);
 

@@ -6,6 +6,7 @@
 
 CIndicatorLamp::CIndicatorLamp(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAccessibleName(kDarkName);
 }
 
 void CIndicatorLamp::SwitchOn() {
@@ -18,6 +19,7 @@ void CIndicatorLamp::SwitchOff() {
 
 void CIndicatorLamp::SetLit(bool lit) {
     m_lit = lit;
+    setAccessibleName(lit ? kLitName : kDarkName);
     update();
 }
 

@@ -12,6 +12,9 @@ public:
     static inline const QColor kDarkColour{150, 150, 150};
     static inline const QColor kFrameLight{222, 222, 222};
     static inline const QColor kFrameShadow{88, 88, 88};
+    // Its state, for a screen reader.
+    static constexpr const char* kLitName = "Connected";
+    static constexpr const char* kDarkName = "Not connected";
 
     explicit CIndicatorLamp(QWidget* parent = nullptr);
 

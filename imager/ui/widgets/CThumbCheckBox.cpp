@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
-CThumbCheckBox::CThumbCheckBox(const QString& text, QWidget* parent) : QWidget(parent) {
+CThumbCheckBox::CThumbCheckBox(const QString& text, QWidget* parent)
+    : QWidget(parent), m_text(text) {
     setFixedSize(thumbgeom::kCheckBoxSize, thumbgeom::kCheckBoxSize);
-    setAccessibleName(text);
     setMouseTracking(true);
 }
 

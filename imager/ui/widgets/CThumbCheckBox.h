@@ -9,6 +9,8 @@ class CThumbCheckBox : public QWidget {
 public:
     explicit CThumbCheckBox(const QString& text, QWidget* parent = nullptr);
 
+    // The file name of its thumbnail, what a screen reader calls it.
+    const QString& Text() const { return m_text; }
     bool IsChecked() const { return m_checked; }
     void SetChecked(bool checked);
     bool IsHot() const { return m_hot; }
@@ -21,6 +23,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    QString m_text;
     bool m_checked = false;
     bool m_hot = false;
 };

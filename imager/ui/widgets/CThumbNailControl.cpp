@@ -2,6 +2,7 @@
 
 #include "imager/ui/widgets/CThumbCheckBox.h"
 #include "imager/ui/widgets/CThumbnailButton.h"
+#include "imager/ui/widgets/ThumbnailAccessible.h"
 #include "imager/ui/widgets/ThumbnailGeometry.h"
 #include "imager/ui/widgets/ThumbnailPicture.h"
 
@@ -14,9 +15,11 @@ const QColor kStripBackground(250, 250, 250);
 
 } // namespace
 
-CThumbNailControl::CThumbNailControl(QWidget* parent) : QAbstractScrollArea(parent) {
+CThumbNailControl::CThumbNailControl(QWidget* parent)
+    : QAbstractScrollArea(parent), m_park(std::make_unique<QWidget>()) {
     // Receivers may queue the announcements or record them.
     qRegisterMetaType<CThumbnailButton*>();
+    InstallThumbnailAccessibility();
     setFrameShape(QFrame::NoFrame);
     QPalette palette = viewport()->palette();
     palette.setColor(QPalette::Window, kStripBackground);
@@ -71,14 +74,14 @@ void CThumbNailControl::AddPendingThumbnails(const QStringList& paths) {
 
 CThumbnailButton* CThumbNailControl::AppendCell(const QString& path) {
     auto* thumbnail =
-        new CThumbnailButton(path, thumbgeom::PictureSize(m_cell), m_cell, viewport());
+        new CThumbnailButton(path, thumbgeom::PictureSize(m_cell), m_cell, m_park.get());
     thumbnail->SetIndex(GetThumbnailCount());
     thumbnail->SetNotify(m_notifyMode);
     connect(thumbnail, &CThumbnailButton::LeftClicked, this,
             &CThumbNailControl::ThumbnailLeftClicked);
     connect(thumbnail, &CThumbnailButton::RightClicked, this,
             &CThumbNailControl::ThumbnailRightClicked);
-    // Shown by LayOut once it is in view.
+    // Put on the strip and shown by LayOut once it is in view.
     m_thumbnails.append(thumbnail);
     return thumbnail;
 }
@@ -166,10 +169,20 @@ void CThumbNailControl::Drop(int index) {
 // silenced at once and deleted once control is back in the event loop.
 void CThumbNailControl::Discard(CThumbnailButton* thumbnail) {
     thumbnail->disconnect(this);
-    thumbnail->hide();
+    Place(thumbnail, thumbnail->pos(), false);
     if (CThumbCheckBox* checkBox = thumbnail->CheckBox())
-        checkBox->hide();
+        Place(checkBox, checkBox->pos(), false);
     thumbnail->deleteLater();
+}
+
+void CThumbNailControl::Place(QWidget* widget, QPoint position, bool inView) {
+    QWidget* home = inView ? viewport() : m_park.get();
+    // Taking a new parent hides the widget.
+    if (widget->parentWidget() != home)
+        widget->setParent(home);
+    widget->move(position);
+    if (widget->isHidden() == inView)
+        widget->setVisible(inView);
 }
 
 void CThumbNailControl::ScrollToEndAndNotify() {
@@ -229,19 +242,15 @@ void CThumbNailControl::LayOut(int first) {
         // Only the cells in view are shown: showing, moving and hiding thousands of
         // widgets nobody sees would make a large patient slow to open and to scroll.
         const bool inView = QRect(layout.positions[i], m_cell).intersects(view);
-        thumbnail->move(layout.positions[i]);
-        if (thumbnail->isHidden() == inView)
-            thumbnail->setVisible(inView);
+        Place(thumbnail, layout.positions[i], inView);
         if (!m_checkMode)
             continue;
         CThumbCheckBox* checkBox = thumbnail->CheckBox();
         if (!checkBox) {
-            checkBox = new CThumbCheckBox(thumbnail->Caption(), viewport());
+            checkBox = new CThumbCheckBox(thumbnail->Caption(), m_park.get());
             thumbnail->AttachCheckBox(checkBox);
         }
-        checkBox->move(layout.positions[i] + thumbgeom::kCheckBoxOffset);
-        if (checkBox->isHidden() == inView)
-            checkBox->setVisible(inView);
+        Place(checkBox, layout.positions[i] + thumbgeom::kCheckBoxOffset, inView);
         checkBox->raise();
     }
 }

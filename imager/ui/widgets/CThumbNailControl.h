@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class CThumbnailButton;
 class QScrollBar;
@@ -87,7 +88,13 @@ private:
     // Removes one cell and renumbers the rest, nothing announced.
     void Drop(int index);
     void Discard(CThumbnailButton* thumbnail);
+    // Puts a cell or tick box on the strip where it is in view, else in the park.
+    void Place(QWidget* widget, QPoint position, bool inView);
 
+    // Cells and tick boxes out of view wait here, outside the window: enabling or disabling
+    // the window (as every progress window does) then visits only what is in view, and
+    // a screen reader's bridge hears of nothing else.
+    std::unique_ptr<QWidget> m_park;
     QList<CThumbnailButton*> m_thumbnails;
     QSize m_cell{0, 0};
     int m_columnCount = 0;
