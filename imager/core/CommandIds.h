@@ -25,6 +25,8 @@ inline constexpr int WM_ON_SPEED_ACCEPTED = 2048;
 inline constexpr int WM_ON_DICOM_ABORT = 2050;
 // One more thumbnail of the open patient, made between the user's input.
 inline constexpr int WM_ON_FILL_THUMBNAILS = 2052;
+// Abort of the USB dialog's copying.
+inline constexpr int WM_ON_USB_ABORT = 2054;
 
 // The wParam that WM_ON_SHOW_SELECTED_IMAGE must carry to be acted on.
 inline constexpr int kShowSelectedImageParam = 2025;

@@ -102,7 +102,7 @@ void CUsbBackupDialog::reject() {
 }
 
 void CUsbBackupDialog::OnMessage(int message, qintptr) {
-    if (message == kAbortMessage)
+    if (message == ids::WM_ON_USB_ABORT)
         m_backup.Abort();
 }
 
@@ -114,7 +114,7 @@ void CUsbBackupDialog::SetStatus(const QString& text) {
 
 void CUsbBackupDialog::ShowProgress(int done, int total) {
     if (!m_progress.IsOpen() &&
-        m_progress.Open(this, "Please Wait...", kCopyAnimation, true, kAbortMessage)) {
+        m_progress.Open(this, "Please Wait...", kCopyAnimation, true, ids::WM_ON_USB_ABORT)) {
         m_progress.SetLine(1, "Please Wait...");
         m_progress.SetLine(2, m_status->text());
         m_progress.Refresh();

@@ -33,9 +33,6 @@ public:
     // Loads the first drive's images once the dialog is up.
     static constexpr int kLoadTimerId = 1;
     static constexpr int kLoadDelayMs = 300;
-    // The progress window's Abort; a private message beside the program's own
-    // (imager/core/CommandIds.h), on the loop the dialog shares with the main window.
-    static constexpr int kAbortMessage = 2054;
 
     // Asks for another destination patient, starting at the current one: the patient
     // selection with Create offered. None when the user cancels.
