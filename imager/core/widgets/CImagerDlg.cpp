@@ -10,6 +10,7 @@
 #include "imager/device/DeviceLink.h"
 #include "imager/device/DeviceSocket.h"
 #include "imager/device/ImageTransfers.h"
+#include "imager/inspect/widgets/InspectLauncher.h"
 #include "imager/ui/BitmapFiles.h"
 #include "imager/ui/widgets/CImageView.h"
 #include "imager/ui/widgets/CIndicatorLamp.h"
@@ -207,6 +208,8 @@ void CImagerDlg::CreateControls() {
     m_view->setFocusPolicy(Qt::ClickFocus);
     m_strip->installEventFilter(this);
     m_view->installEventFilter(this);
+    new InspectLauncher(
+        *m_strip, *m_view, [this] { return m_patientId; }, QtInspectPorts(), this);
 
     m_statusLabel = dlu::Place(new QLabel(this), kIdStatus, 0, 418, 681, 11);
     m_statusLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);

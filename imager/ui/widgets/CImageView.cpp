@@ -3,6 +3,7 @@
 #include "widgets/ControlId.h"
 
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -67,6 +68,11 @@ void CImageView::TakePicture() {
     // A screen reader names the view by the file it shows.
     setAccessibleName(m_picture.isNull() ? QString::fromLatin1(kNoImageName)
                                          : QFileInfo(FileName()).fileName());
+}
+
+void CImageView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && HasPicture())
+        emit DoubleClicked();
 }
 
 void CImageView::paintEvent(QPaintEvent*) {

@@ -38,8 +38,12 @@ public:
     bool HasPicture() const { return m_holder.IsPresent(); }
     const QByteArray& DeviceRaster() const { return m_holder.DeviceRaster(); }
 
+signals:
+    void DoubleClicked();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void TakePicture();

@@ -6,6 +6,7 @@
 #include "imager/ui/widgets/ThumbnailGeometry.h"
 #include "imager/ui/widgets/ThumbnailPicture.h"
 
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -81,6 +82,8 @@ CThumbnailButton* CThumbNailControl::AppendCell(const QString& path) {
             &CThumbNailControl::ThumbnailLeftClicked);
     connect(thumbnail, &CThumbnailButton::RightClicked, this,
             &CThumbNailControl::ThumbnailRightClicked);
+    connect(thumbnail, &CThumbnailButton::DoubleClicked, this,
+            &CThumbNailControl::ThumbnailDoubleClicked);
     // Put on the strip and shown by LayOut once it is in view.
     m_thumbnails.append(thumbnail);
     return thumbnail;
@@ -318,6 +321,15 @@ bool CThumbNailControl::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void CThumbNailControl::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    emit EnterPressed();
 }
 
 void CThumbNailControl::resizeEvent(QResizeEvent* event) {

@@ -68,10 +68,14 @@ signals:
     // A cell whose file could not be converted was dropped from `index`; the cells after
     // it moved up. The cell is deleted once control is back in the event loop.
     void ThumbnailDropped(CThumbnailButton* thumbnail, int index);
+    // Asks for a closer look: a cell double-clicked, or Enter (the selected cell's).
+    void ThumbnailDoubleClicked(CThumbnailButton* thumbnail);
+    void EnterPressed();
 
 protected:
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -142,6 +142,8 @@ void CThumbnailButton::mouseReleaseEvent(QMouseEvent* event) {
 
 void CThumbnailButton::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
+    if (event->button() == Qt::LeftButton)
+        emit DoubleClicked(this);
 }
 
 void CThumbnailButton::leaveEvent(QEvent*) {

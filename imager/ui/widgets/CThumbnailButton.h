@@ -49,6 +49,7 @@ public:
 signals:
     void LeftClicked(CThumbnailButton* thumbnail);
     void RightClicked(CThumbnailButton* thumbnail);
+    void DoubleClicked(CThumbnailButton* thumbnail);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
