@@ -19,6 +19,10 @@ CInspectView::CInspectView(LengthAsker askLength, QWidget* parent)
     setObjectName("inspectView");
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
+    // Every pixel is painted below: no background fill first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+    m_corner.setTextFormat(Qt::RichText);
     setFrameShape(QFrame::NoFrame);
 }
 
@@ -211,7 +215,14 @@ void CInspectView::resizeEvent(QResizeEvent* event) {
 
 void CInspectView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), Qt::black);
+    QRegion margins(viewport()->rect());
+    if (m_document)
+        margins -= m_transform.PictureToScreen()
+                       .mapRect(QRectF(QPointF(0, 0), m_document->Size()))
+                       .toAlignedRect()
+                       .adjusted(1, 1, -1, -1);
+    for (const QRect& margin : margins)
+        painter.fillRect(margin, Qt::black);
     if (m_document) {
         painter.setTransform(m_transform.PictureToScreen());
         // Sharp squares when enlarged, smoothed when reduced.
@@ -230,11 +241,14 @@ void CInspectView::paintEvent(QPaintEvent*) {
         corner += QStringLiteral("\nCalibrate: click both ends of an object of known size");
     if (!m_note.isEmpty())
         corner += "\n" + m_note;
-    const QRect box = viewport()->rect().adjusted(8, 6, -8, -6);
+    // Laid out again only when it changes: a drag repaints it many times a second.
+    corner = corner.toHtmlEscaped().replace('\n', QStringLiteral("<br>"));
+    if (m_corner.text() != corner)
+        m_corner.setText(corner);
     painter.setPen(Qt::black);
-    painter.drawText(box.translated(1, 1), Qt::AlignLeft | Qt::AlignTop, corner);
+    painter.drawStaticText(QPointF(9, 7), m_corner);
     painter.setPen(QColor(120, 255, 120));
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, corner);
+    painter.drawStaticText(QPointF(8, 6), m_corner);
 }
 
 void CInspectView::wheelEvent(QWheelEvent* event) {

@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QStaticText>
 #include <functional>
 #include <optional>
 
@@ -74,6 +75,7 @@ private:
     std::optional<InspectDocument> m_document;
     QString m_message;
     QString m_note;
+    QStaticText m_corner;
     WindowLevel m_windowLevel;
     ViewTransform m_transform;
     // The greys through the window, drawn as they are.

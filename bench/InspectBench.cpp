@@ -1,0 +1,180 @@
+// The inspect window's view against a plain QPainter::drawImage of the same picture at the
+// same scale (goal: at most 1.5x), at fit, 100 % and 8x and during a window/level drag;
+// one window/level step on a 768 x 576 picture (goal: under 2 ms); and the memory one open
+// picture takes (goal: under 10 MB).
+#include "bench/RatioReporter.h"
+#include "bench/ResidentMemory.h"
+#include "imager/inspect/InspectRendering.h"
+#include "imager/inspect/widgets/CInspectWindow.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+constexpr QSize kWindow(1000, 720);
+QString g_picture;
+
+QImage DevicePicture() {
+    QImage picture(768, 576, QImage::Format_Grayscale8);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.scanLine(y)[x] = static_cast<uchar>((x * 3 + y * 7) & 0xff);
+    return picture;
+}
+
+InspectPorts NoQuestions() {
+    InspectPorts ports;
+    ports.askLength = [](QWidget*, double) { return std::nullopt; };
+    ports.chooseFolder = [](QWidget*) { return std::nullopt; };
+    ports.choosePrinter = [](QPrinter&, QWidget*) { return false; };
+    return ports;
+}
+
+struct OpenWindow {
+    OpenWindow() : window(NoQuestions()) {
+        window.Open({g_picture}, 0, "Bench");
+        window.resize(kWindow);
+        window.show();
+        QApplication::processEvents();
+    }
+    CInspectView& View() { return window.View(); }
+    CInspectWindow window;
+};
+
+void BM_InspectView(benchmark::State& state) {
+    OpenWindow open;
+    CInspectView& view = open.View();
+    if (state.range(0) == 0)
+        view.FitToWindow();
+    else
+        view.ZoomTo(double(state.range(0)));
+    QImage target(view.viewport()->size(), QImage::Format_RGB32);
+    for (auto _ : state)
+        view.viewport()->render(&target);
+}
+
+// The baseline: a widget of the same size whose paint is one drawImage of the windowed
+// picture, at the view's transform, drawn the same way.
+class PlainView : public QWidget {
+public:
+    PlainView(QImage picture, QTransform transform, double zoom)
+        : m_picture(std::move(picture)), m_transform(transform), m_zoom(zoom) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setTransform(m_transform);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, m_zoom < 1.0);
+        painter.drawImage(0, 0, m_picture);
+    }
+
+private:
+    QImage m_picture;
+    QTransform m_transform;
+    double m_zoom;
+};
+
+void BM_PlainDrawImage(benchmark::State& state) {
+    OpenWindow open;
+    CInspectView& view = open.View();
+    if (state.range(0) == 0)
+        view.FitToWindow();
+    else
+        view.ZoomTo(double(state.range(0)));
+    PlainView plain(inspect_rendering::Windowed(view.Document(), WindowLevel()),
+                    view.Transform().PictureToScreen(), view.Transform().Zoom());
+    plain.resize(view.viewport()->size());
+    QImage target(view.viewport()->size(), QImage::Format_RGB32);
+    for (auto _ : state)
+        plain.render(&target);
+}
+
+// A right drag: each step a new window, then the repaint.
+void BM_InspectWindowDrag(benchmark::State& state) {
+    OpenWindow open;
+    CInspectView& view = open.View();
+    view.FitToWindow();
+    QImage target(view.viewport()->size(), QImage::Format_RGB32);
+    int step = 1;
+    for (auto _ : state) {
+        view.DragWindow(step, -step);
+        step = -step;
+        view.viewport()->render(&target);
+    }
+}
+
+void BM_WindowLevelStep(benchmark::State& state) {
+    OpenWindow open;
+    int step = 1;
+    for (auto _ : state) {
+        open.View().DragWindow(step, step);
+        step = -step;
+    }
+}
+
+constexpr int kRepetitions = 5;
+void Configure(benchmark::internal::Benchmark* bench) {
+    bench->Unit(benchmark::kMicrosecond)
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true)
+        ->MinTime(0.2);
+}
+BENCHMARK(BM_InspectView)->Arg(0)->Arg(1)->Arg(8)->Apply(Configure);
+BENCHMARK(BM_PlainDrawImage)->Arg(0)->Arg(1)->Arg(8)->Apply(Configure);
+BENCHMARK(BM_InspectWindowDrag)->Apply(Configure);
+BENCHMARK(BM_WindowLevelStep)->Apply(Configure);
+
+// Resident memory an open, drawn picture adds to the program's.
+void PrintPictureMemory() {
+    QImage warm(kWindow, QImage::Format_RGB32);
+    {
+        OpenWindow first;
+        first.View().viewport()->render(&warm);
+    }
+    const double before = ResidentMiB();
+    OpenWindow open;
+    open.View().viewport()->render(&warm);
+    std::printf("memory of one open picture: %.1f MiB (goal < 10 MB)\n", ResidentMiB() - before);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir sandbox;
+    if (!sandbox.isValid())
+        return 2;
+    // The calibration lives in the settings: keep them out of the real ones.
+    qputenv("ORVAN_REGISTRY_DIR", sandbox.filePath("registry").toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    g_picture = sandbox.filePath("P1.bmp");
+    if (!DevicePicture().save(g_picture))
+        return 2;
+    PrintPictureMemory();
+
+    RatioReporter reporter;
+    RunInterleaved(argc, argv, reporter);
+    const char* median = "/repeats:5_median";
+    for (const char* zoom : {"0", "1", "8"})
+        reporter.PrintRatio((std::string("view / plain drawImage at zoom ") + zoom +
+                             (zoom[0] == '0' ? " (fit)" : "x"))
+                                .c_str(),
+                            std::string("BM_InspectView/") + zoom + "/min_time:0.200" + median,
+                            std::string("BM_PlainDrawImage/") + zoom + "/min_time:0.200" + median);
+    reporter.PrintRatio("window/level drag step and repaint / plain drawImage at fit",
+                        std::string("BM_InspectWindowDrag/min_time:0.200") + median,
+                        std::string("BM_PlainDrawImage/0/min_time:0.200") + median);
+    std::printf("window/level step on 768 x 576: %.3f ms (goal < 2 ms)\n",
+                reporter.Times(std::string("BM_WindowLevelStep/min_time:0.200") + median).first /
+                    1000);
+    benchmark::Shutdown();
+    return 0;
+}
