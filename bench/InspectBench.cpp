@@ -35,24 +35,23 @@ InspectPorts NoQuestions() {
     return ports;
 }
 
+// The window open on the picture, at fit (zoom 0) or `zoom` times.
 struct OpenWindow {
-    OpenWindow() : window(NoQuestions()) {
+    explicit OpenWindow(int zoom = 0) : window(NoQuestions()) {
         window.Open({g_picture}, 0, "Bench");
         window.resize(kWindow);
         window.show();
         QApplication::processEvents();
+        if (zoom > 0)
+            View().ZoomTo(zoom);
     }
     CInspectView& View() { return window.View(); }
     CInspectWindow window;
 };
 
 void BM_InspectView(benchmark::State& state) {
-    OpenWindow open;
+    OpenWindow open(static_cast<int>(state.range(0)));
     CInspectView& view = open.View();
-    if (state.range(0) == 0)
-        view.FitToWindow();
-    else
-        view.ZoomTo(double(state.range(0)));
     QImage target(view.viewport()->size(), QImage::Format_RGB32);
     for (auto _ : state)
         view.viewport()->render(&target);
@@ -82,12 +81,8 @@ private:
 };
 
 void BM_PlainDrawImage(benchmark::State& state) {
-    OpenWindow open;
+    OpenWindow open(static_cast<int>(state.range(0)));
     CInspectView& view = open.View();
-    if (state.range(0) == 0)
-        view.FitToWindow();
-    else
-        view.ZoomTo(double(state.range(0)));
     PlainView plain(inspect_rendering::Windowed(view.Document(), WindowLevel()),
                     view.Transform().PictureToScreen(), view.Transform().Zoom());
     plain.resize(view.viewport()->size());
@@ -100,7 +95,6 @@ void BM_PlainDrawImage(benchmark::State& state) {
 void BM_InspectWindowDrag(benchmark::State& state) {
     OpenWindow open;
     CInspectView& view = open.View();
-    view.FitToWindow();
     QImage target(view.viewport()->size(), QImage::Format_RGB32);
     int step = 1;
     for (auto _ : state) {

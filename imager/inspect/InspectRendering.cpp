@@ -23,7 +23,11 @@ QString WindowText(const WindowLevel& windowLevel) {
 }
 
 QImage Windowed(const InspectDocument& document, const WindowLevel& windowLevel) {
-    QImage greys = document.Greys();
+    // Over the document's bytes: a copy of them, with only its colour table changed,
+    // would copy the pixels first.
+    const QImage& source = document.Greys();
+    QImage greys(source.constBits(), source.width(), source.height(), source.bytesPerLine(),
+                 QImage::Format_Indexed8);
     greys.setColorTable(windowLevel.ColourTable());
     return greys.convertToFormat(QImage::Format_RGB32);
 }

@@ -11,14 +11,7 @@ guest=$sandbox/program/OrvanImages/Guest
 convert -size 576x768 gradient:white-black -rotate 90 -type Grayscale "BMP3:$guest/Guest1.bmp"
 cp -r "$guest" "$sandbox/before"
 
-"$sandbox/program/Orvan-Rivuze" >"$sandbox/program.log" 2>&1 &
-pids+=($!)
-wait_for "the patient list" window_exists "Select the Patient Id...."
-sleep 0.3
-xdotool key Return # Select
-wait_for "Guest's images" window_gone "Loading Thumbs..."
-sleep 0.3
-main=$(window_named "$main_title")
+start_program_with_guest
 xdotool mousemove --window "$main" 621 307 click --repeat 2 --delay 80 1
 wait_for "the inspect window" window_exists "Guest1.bmp - Inspect"
 inspect=$(window_named "Guest1.bmp - Inspect")

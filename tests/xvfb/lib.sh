@@ -117,8 +117,8 @@ start_simulator() {
 
 press_simulator_key() { echo "$1" >"$sandbox/control"; }
 
-# Starts the program, chooses Guest and connects to the simulator.
-start_program_and_connect() {
+# Starts the program and chooses Guest; `main` is then its window.
+start_program_with_guest() {
     "${run_program[@]}" >"$sandbox/program.log" 2>&1 &
     pids+=($!)
     wait_for "the patient list" window_exists "Select the Patient Id...."
@@ -126,6 +126,12 @@ start_program_and_connect() {
     xdotool key Return # the dialog has the focus; Select is its default button
     wait_for "Guest's images" window_gone "Loading Thumbs..."
     sleep 0.3
+    main=$(window_named "$main_title")
+}
+
+# Starts the program, chooses Guest and connects to the simulator.
+start_program_and_connect() {
+    start_program_with_guest
     click_button connect
     wait_for "the identification" sim_says_at_least identification 1
 }

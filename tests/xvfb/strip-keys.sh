@@ -13,14 +13,7 @@ for level in 1 2 3 4; do
 done
 printf '4' >"$guest/Guestset"
 
-"${run_program[@]}" >"$sandbox/program.log" 2>&1 &
-pids+=($!)
-wait_for "the patient list" window_exists "Select the Patient Id...."
-sleep 0.3
-xdotool key Return # Select
-wait_for "Guest's images" window_gone "Loading Thumbs..."
-sleep 0.3
-main=$(window_named "$main_title")
+start_program_with_guest
 
 # The red of the view's centre (window pixels 621, 307): 40 per image number.
 view_level() {

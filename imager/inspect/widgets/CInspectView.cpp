@@ -22,7 +22,6 @@ CInspectView::CInspectView(LengthAsker askLength, QWidget* parent)
     // Every pixel is painted below: no background fill first.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
-    m_corner.setTextFormat(Qt::RichText);
     setFrameShape(QFrame::NoFrame);
 }
 
@@ -241,14 +240,16 @@ void CInspectView::paintEvent(QPaintEvent*) {
         corner += QStringLiteral("\nCalibrate: click both ends of an object of known size");
     if (!m_note.isEmpty())
         corner += "\n" + m_note;
-    // Laid out again only when it changes: a drag repaints it many times a second.
-    corner = corner.toHtmlEscaped().replace('\n', QStringLiteral("<br>"));
-    if (m_corner.text() != corner)
-        m_corner.setText(corner);
-    painter.setPen(Qt::black);
-    painter.drawStaticText(QPointF(9, 7), m_corner);
-    painter.setPen(QColor(120, 255, 120));
-    painter.drawStaticText(QPointF(8, 6), m_corner);
+    // Line by line as plain text: a drag redraws it on every step.
+    const int lineHeight = painter.fontMetrics().lineSpacing();
+    QPointF at(8, 6 + painter.fontMetrics().ascent());
+    for (const QString& line : corner.split('\n')) {
+        painter.setPen(Qt::black);
+        painter.drawText(at + QPointF(1, 1), line);
+        painter.setPen(QColor(120, 255, 120));
+        painter.drawText(at, line);
+        at.ry() += lineHeight;
+    }
 }
 
 void CInspectView::wheelEvent(QWheelEvent* event) {

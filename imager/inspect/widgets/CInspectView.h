@@ -7,7 +7,6 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
-#include <QStaticText>
 #include <functional>
 #include <optional>
 
@@ -75,7 +74,6 @@ private:
     std::optional<InspectDocument> m_document;
     QString m_message;
     QString m_note;
-    QStaticText m_corner;
     WindowLevel m_windowLevel;
     ViewTransform m_transform;
     // The greys through the window, drawn as they are.
