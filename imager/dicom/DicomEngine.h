@@ -2,6 +2,7 @@
 
 #include "imager/dicom/DicomOutcome.h"
 #include "imager/dicom/PacsAddress.h"
+#include "imager/dicom/Worklist.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,10 @@ public:
     virtual Outcome SendImages(const PacsAddress& address, const QStringList& files,
                                const QString& patientId, const SendHooks& hooks) const = 0;
     virtual EchoResult EchoArchive(const PacsAddress& address) const = 0;
+    // `stopRequested` is asked on the querying thread every second while an answer is
+    // awaited; true ends the query.
+    virtual WorklistOutcome QueryWorklist(const PacsAddress& address, const WorklistQuery& query,
+                                          const std::function<bool()>& stopRequested) const = 0;
 };
 
 // Gives the engine, or null with `error` saying why there is none.

@@ -24,12 +24,13 @@ QString PacsAddress::Describe() const {
 
 QString PacsAddress::Problem() const {
     if (host.trimmed().isEmpty())
-        return QStringLiteral("The archive's host is not set.");
+        return QStringLiteral("The %1's host is not set.").arg(role);
     if (port < 1 || port > 65535)
-        return QStringLiteral("The archive's port must be a number from 1 to 65535.");
+        return QStringLiteral("The %1's port must be a number from 1 to 65535.").arg(role);
     if (!IsAeTitle(archiveAeTitle))
-        return QStringLiteral("The archive's AE title must have 1 to 16 characters "
-                              "(letters, digits, blanks; no backslash).");
+        return QStringLiteral("The %1's AE title must have 1 to 16 characters "
+                              "(letters, digits, blanks; no backslash).")
+            .arg(role);
     if (!IsAeTitle(ourAeTitle))
         return QStringLiteral("Our AE title must have 1 to 16 characters "
                               "(letters, digits, blanks; no backslash).");

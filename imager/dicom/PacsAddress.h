@@ -22,6 +22,8 @@ struct PacsAddress {
     QString ourAeTitle = QStringLiteral("ORVAN");
     // Seconds for connecting, the association and each answer.
     int timeoutSeconds = 10;
+    // What the messages call the peer: the archive, or the worklist server.
+    QString role = QStringLiteral("archive");
 
     // "STORESCP at 127.0.0.1:104", as the messages name the archive.
     QString Describe() const;

@@ -56,7 +56,7 @@ TEST_F(OrvanDicomToolTest, ExitCodeIsZeroOnlyWhenEveryImageWentThrough) {
           "--aet", "STORESCP"},
          2,
          "--port and --timeout take numbers"},
-        {{"frob"}, 2, "give one command: export, send or echo"},
+        {{"frob"}, 2, "give one command: export, send, echo or worklist"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.arguments), c.exitCode) << m_output.toStdString();

@@ -35,6 +35,20 @@ std::unique_ptr<StorescpProcess> StorescpProcess::KnowingOnlyItsAeTitle(const QS
         new StorescpProcess(Command{"wlmscpfs", {"-dfp", folder}}));
 }
 
+std::unique_ptr<StorescpProcess> StorescpProcess::Worklist(const QString& folder) {
+    // The server reads a folder only while it holds the lock file's lock.
+    QFile lock(WorklistFolder(folder) + "/lockfile");
+    lock.open(QIODevice::WriteOnly);
+    return std::unique_ptr<StorescpProcess>(
+        new StorescpProcess(Command{"wlmscpfs", {"-csk", "-dfr", "-dfp", folder}}));
+}
+
+QString StorescpProcess::WorklistFolder(const QString& folder) {
+    const QString path = QDir(folder).filePath(kWorklistAeTitle);
+    QDir().mkpath(path);
+    return path;
+}
+
 StorescpProcess::StorescpProcess(const Command& command)
     : m_log(QDir::tempPath() + "/storescp-XXXXXX.log") {
     if (!m_log.open()) {

@@ -17,6 +17,11 @@ public:
     // DCMTK's worklist server in its place: an archive that knows only the AE title
     // kAeTitle (a sub-folder of `folder`) and rejects an association to any other by name.
     static std::unique_ptr<StorescpProcess> KnowingOnlyItsAeTitle(const QString& folder);
+    // DCMTK's worklist server as kWorklistAeTitle, answering from the worklist files in
+    // WorklistFolder(`folder`) with the character set each file names, incomplete ones too.
+    static constexpr const char* kWorklistAeTitle = "WORKLIST";
+    static std::unique_ptr<StorescpProcess> Worklist(const QString& folder);
+    static QString WorklistFolder(const QString& folder);
     ~StorescpProcess();
     StorescpProcess(const StorescpProcess&) = delete;
     StorescpProcess& operator=(const StorescpProcess&) = delete;

@@ -3,12 +3,16 @@
 //   orvan-dicom send --root DIR --patient ID --host H --port P --aet AE [--our-aet AE]
 //                    [--image FILE]...
 //   orvan-dicom echo --host H --port P --aet AE [--our-aet AE]
-// Exit code 0 only when every image went through (or the archive answered the echo).
+//   orvan-dicom worklist --host H --port P --aet AE [--our-aet AE] [--modality M]
+//                        [--date YYYYMMDD]
+// Exit code 0 only when every image went through (or the archive answered the echo, or the
+// worklist query went through).
 #include "imager/core/PatientStore.h"
 #include "imager/dicom/dcmtk/DcmtkEngine.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
@@ -34,6 +38,28 @@ int Usage(const QCommandLineParser& parser, const QString& problem) {
     return kUsage;
 }
 
+// One scheduled step a line, tab-separated: when, patient ID, name, birth date, sex,
+// accession number, procedure. Answers left out are named on standard error.
+int ListWorklist(const dicom::WorklistOutcome& outcome) {
+    for (const QString& reason : outcome.skipped)
+        std::fprintf(stderr, "%s\n", qPrintable(reason));
+    if (!outcome.failure.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(outcome.failure));
+        return kFailed;
+    }
+    for (const dicom::WorklistEntry& entry : outcome.entries) {
+        const QStringList fields{entry.ScheduledForPeople(),
+                                 entry.patientId,
+                                 entry.patientName,
+                                 entry.birthDate,
+                                 entry.sex,
+                                 entry.accessionNumber,
+                                 entry.procedureDescription};
+        std::fprintf(stdout, "%s\n", fields.join(QLatin1Char('\t')).toUtf8().constData());
+    }
+    return 0;
+}
+
 int Report(const dicom::Outcome& outcome, const QString& headline) {
     std::fprintf(outcome.AllDone() ? stdout : stderr, "%s\n",
                  qPrintable(outcome.Summary(headline)));
@@ -51,7 +77,7 @@ int main(int argc, char** argv) {
         "(with a DICOMDIR for a CD or USB stick), send them to an archive, or test the\n"
         "archive with an echo. Exit code 0 only when every image went through.");
     parser.addHelpOption();
-    parser.addPositionalArgument("command", "export, send or echo");
+    parser.addPositionalArgument("command", "export, send, echo or worklist");
     const QCommandLineOption root("root", "The image root (OrvanImages).", "DIR");
     const QCommandLineOption patient("patient", "The patient ID (Backup\\NAME for a backup).",
                                      "ID");
@@ -64,13 +90,18 @@ int main(int argc, char** argv) {
     const QCommandLineOption aet("aet", "The archive's AE title.", "AE");
     const QCommandLineOption ourAet("our-aet", "Our AE title.", "AE", "ORVAN");
     const QCommandLineOption timeout("timeout", "Seconds to wait for the archive.", "S", "10");
-    parser.addOptions({root, patient, image, out, dicomDir, host, port, aet, ourAet, timeout});
+    const QCommandLineOption modality("modality", "worklist: the modality asked for.", "M", "IO");
+    const QCommandLineOption date("date", "worklist: the day asked for (default today).",
+                                  "YYYYMMDD");
+    parser.addOptions(
+        {root, patient, image, out, dicomDir, host, port, aet, ourAet, timeout, modality, date});
     parser.process(app);
 
     const QStringList positional = parser.positionalArguments();
     const QString command = positional.value(0);
-    if (positional.size() != 1 || !QStringList{"export", "send", "echo"}.contains(command))
-        return Usage(parser, "give one command: export, send or echo");
+    if (positional.size() != 1 ||
+        !QStringList{"export", "send", "echo", "worklist"}.contains(command))
+        return Usage(parser, "give one command: export, send, echo or worklist");
 
     dicom::PacsAddress address;
     bool portOk = true;
@@ -80,6 +111,8 @@ int main(int argc, char** argv) {
     address.archiveAeTitle = parser.value(aet);
     address.ourAeTitle = parser.value(ourAet);
     address.timeoutSeconds = parser.value(timeout).toInt(&timeoutOk);
+    if (command == "worklist")
+        address.role = "worklist server";
     if (command != "export") {
         if (!portOk || !timeoutOk)
             return Usage(parser, "--port and --timeout take numbers");
@@ -87,6 +120,15 @@ int main(int argc, char** argv) {
             return Usage(parser, problem);
     }
     const dicom::DcmtkEngine& engine = dicom::DcmtkEngine::Instance();
+    if (command == "worklist") {
+        dicom::WorklistQuery query;
+        query.modality = parser.value(modality);
+        query.date = parser.isSet(date) ? QDate::fromString(parser.value(date), "yyyyMMdd")
+                                        : QDate::currentDate();
+        if (!query.date.isValid())
+            return Usage(parser, "--date takes a day as YYYYMMDD");
+        return ListWorklist(engine.QueryWorklist(address, query, {}));
+    }
     if (command == "echo") {
         const dicom::EchoResult echo = engine.EchoArchive(address);
         std::fprintf(echo.ok ? stdout : stderr, "%s\n", qPrintable(echo.message));

@@ -4,6 +4,7 @@
 #include "dcmtk/oflog/oflog.h"
 #include "imager/dicom/dcmtk/DicomExport.h"
 #include "imager/dicom/dcmtk/DicomNetwork.h"
+#include "imager/dicom/dcmtk/DicomWorklist.h"
 
 namespace dicom {
 
@@ -29,6 +30,11 @@ Outcome DcmtkEngine::SendImages(const PacsAddress& address, const QStringList& f
 
 EchoResult DcmtkEngine::EchoArchive(const PacsAddress& address) const {
     return dicom::EchoArchive(address);
+}
+
+WorklistOutcome DcmtkEngine::QueryWorklist(const PacsAddress& address, const WorklistQuery& query,
+                                           const std::function<bool()>& stopRequested) const {
+    return dicom::QueryWorklist(address, query, stopRequested);
 }
 
 } // namespace dicom

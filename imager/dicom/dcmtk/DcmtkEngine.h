@@ -17,6 +17,8 @@ public:
     Outcome SendImages(const PacsAddress& address, const QStringList& files,
                        const QString& patientId, const SendHooks& hooks) const override;
     EchoResult EchoArchive(const PacsAddress& address) const override;
+    WorklistOutcome QueryWorklist(const PacsAddress& address, const WorklistQuery& query,
+                                  const std::function<bool()>& stopRequested) const override;
 
 private:
     DcmtkEngine();

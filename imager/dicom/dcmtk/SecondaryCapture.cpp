@@ -4,12 +4,12 @@
 #include "dcmtk/dcmdata/dctk.h"
 #include "imager/core/PatientStore.h"
 #include "imager/dicom/DicomUids.h"
+#include "imager/dicom/dcmtk/DicomValues.h"
 #include "imager/ui/GreyPicture.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace dicom {
 
@@ -29,46 +29,11 @@ QString PersonName(const QString& id) {
     return name.size() > 64 ? id : name;
 }
 
-// "PatientID" as a person reads it: "Patient ID".
-QString AttributeName(const DcmTagKey& tag) {
-    static const QRegularExpression wordStart(
-        QStringLiteral("(?<=[a-z])(?=[A-Z])|(?<=[A-Z])(?=[A-Z][a-z])"));
-    return QString::fromLatin1(DcmTag(tag).getTagName()).replace(wordStart, QStringLiteral(" "));
-}
-
-// Why values of `data` do not fit their VRs, each naming the attribute and the limit; empty
-// when every value fits. DCMTK checks the form of a value but not its length.
-QStringList ValueProblems(DcmDataset& data) {
-    QStringList problems;
-    for (unsigned long i = 0; i < data.card(); ++i) {
-        DcmElement* element = data.getElement(i);
-        const DcmVR vr(element->getVR());
-        const QString attribute = AttributeName(element->getTag());
-        const QString vrName = QString::fromLatin1(vr.getVRName());
-        OFString value;
-        if (vr.isaString() && element->getOFStringArray(value).good()) {
-            const auto limit = qsizetype(vr.getMaxValueLength());
-            for (const QString& part : QString::fromUtf8(value.c_str()).split(QLatin1Char('\\')))
-                if (const qsizetype length = part.toUcs4().size(); length > limit)
-                    problems << QStringLiteral("the %1 has %2 characters, but DICOM allows at most "
-                                               "%3 characters (VR %4)")
-                                    .arg(attribute)
-                                    .arg(length)
-                                    .arg(limit)
-                                    .arg(vrName);
-        }
-        if (const OFCondition valid = element->checkValue(); valid.bad())
-            problems << QStringLiteral("the %1 \"%2\" is no valid %3 (%4)")
-                            .arg(attribute, QString::fromUtf8(value.c_str()), vrName,
-                                 QString::fromLatin1(valid.text()));
-    }
-    return problems;
-}
-
 } // namespace
 
 PatientImages::PatientImages(const QString& patientId, const QString& folder)
-    : m_patientId(patientId), m_id(DicomPatientId(patientId)) {
+    : m_patientId(patientId), m_id(DicomPatientId(patientId)),
+      m_record(WorklistRecord::Read(folder)) {
     for (const QString& path : PatientStore::ImageFiles(folder)) {
         const QFileInfo info(path);
         m_names << info.fileName();
@@ -114,21 +79,40 @@ std::optional<ImageObject> MakeImageObject(const QString& path, const PatientIma
     auto put = [data](const DcmTagKey& tag, const QString& value) {
         data->putAndInsertString(tag, value.toUtf8().constData());
     };
-    if (!IsAscii(id))
+    const WorklistEntry* person = patient.Person();
+    const WorklistEntry* order = patient.Order(day);
+    const QString name =
+        person && !person->patientName.isEmpty() ? person->patientName : PersonName(id);
+    if (!IsAscii(id) || !IsAscii(name) || (order && !IsAscii(order->procedureDescription)))
         put(DCM_SpecificCharacterSet, "ISO_IR 192");
     put(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
     put(DCM_SOPInstanceUID, object.instanceUid);
-    put(DCM_PatientName, PersonName(id));
+    put(DCM_PatientName, name);
     put(DCM_PatientID, id);
-    put(DCM_PatientBirthDate, {});
-    put(DCM_PatientSex, {});
-    put(DCM_StudyInstanceUID, StudyUid(id, day));
+    put(DCM_PatientBirthDate, person ? person->birthDate : QString());
+    put(DCM_PatientSex, person ? person->sex : QString());
+    put(DCM_StudyInstanceUID,
+        order && !order->studyInstanceUid.isEmpty() ? order->studyInstanceUid : StudyUid(id, day));
     put(DCM_StudyDate, dayText);
     put(DCM_StudyTime, patient.StudyStart(acquired).toString(QStringLiteral("HHmmss")));
     put(DCM_ReferringPhysicianName, {});
     // One study per patient and day, so the day tells it from the patient's others.
     put(DCM_StudyID, dayText);
-    put(DCM_AccessionNumber, {});
+    put(DCM_AccessionNumber, order ? order->accessionNumber : QString());
+    if (order) {
+        put(DCM_StudyDescription, order->procedureDescription);
+        // The order the images answer, so that the archive links them to it.
+        DcmItem* request = nullptr;
+        data->findOrCreateSequenceItem(DCM_RequestAttributesSequence, request);
+        request->putAndInsertString(DCM_AccessionNumber,
+                                    order->accessionNumber.toUtf8().constData());
+        request->putAndInsertString(DCM_RequestedProcedureID,
+                                    order->requestedProcedureId.toUtf8().constData());
+        request->putAndInsertString(DCM_ScheduledProcedureStepID,
+                                    order->scheduledStepId.toUtf8().constData());
+        request->putAndInsertString(DCM_RequestedProcedureDescription,
+                                    order->procedureDescription.toUtf8().constData());
+    }
     put(DCM_SeriesInstanceUID, SeriesUid(id, day));
     put(DCM_Modality, "OT");
     put(DCM_SeriesNumber, "1");
@@ -156,7 +140,11 @@ std::optional<ImageObject> MakeImageObject(const QString& path, const PatientIma
     data->putAndInsertUint8Array(DCM_PixelData,
                                  reinterpret_cast<const Uint8*>(picture->pixels.constData()),
                                  unsigned(picture->pixels.size()));
-    if (const QStringList problems = ValueProblems(*data); !problems.isEmpty()) {
+    QStringList problems = ValueProblems(*data);
+    if (DcmItem* request = nullptr;
+        data->findAndGetSequenceItem(DCM_RequestAttributesSequence, request).good())
+        problems << ValueProblems(*request);
+    if (!problems.isEmpty()) {
         error = QStringLiteral("Refused %1: %2.").arg(info.fileName(), problems.join("; "));
         return std::nullopt;
     }

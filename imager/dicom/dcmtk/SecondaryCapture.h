@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imager/dicom/WorklistRecord.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QMap>
@@ -34,12 +36,17 @@ public:
     // When the study of an image acquired at `acquired` began: the first image of that
     // day, local time.
     QDateTime StudyStart(const QDateTime& acquired) const;
+    // The worklist's order chosen for the patient on `day`, or null.
+    const WorklistEntry* Order(const QDate& day) const { return m_record.OrderOf(day, m_id); }
+    // What the worklist last said about the person, or null.
+    const WorklistEntry* Person() const { return m_record.Latest(m_id); }
 
 private:
     QString m_patientId;
     QString m_id;
     QStringList m_names;
     QMap<QDate, QDateTime> m_firstOfDay;
+    WorklistRecord m_record;
 };
 
 // One image file as a Secondary Capture Image Storage object.
@@ -50,7 +57,8 @@ struct ImageObject {
 };
 
 // The object of the image file `path` of `patient`, its study that of the patient and
-// the file's day of modification; none, with `error` set, when the file cannot be read as
+// the file's day of modification, or the study of the worklist's order of that day, with
+// what the worklist said about the person; none, with `error` set, when the file cannot be read as
 // a picture or a value does not fit its VR. The file itself is only read.
 std::optional<ImageObject> MakeImageObject(const QString& path, const PatientImages& patient,
                                            QString& error);
