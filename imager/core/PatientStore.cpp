@@ -112,6 +112,16 @@ bool PatientStore::CreatePatient(const QString& id) {
     return true;
 }
 
+QString PatientStore::IdProblem(const QString& id) {
+    if (id.trimmed().isEmpty())
+        return QStringLiteral("a patient ID cannot be empty");
+    if (!IsPlainName(id))
+        return QStringLiteral("a patient ID cannot be \".\" or \"..\" nor hold \"/\" or \"\\\"");
+    if (id == QLatin1String(kBackupFolder))
+        return QStringLiteral("\"%1\" is the name of the backup folder").arg(id);
+    return {};
+}
+
 void PatientStore::AppendToPatientList(const QString& id) {
     const QString path = PatientListPath();
     // Another workstation on the same image root may append at the same moment.

@@ -28,6 +28,9 @@ public:
     // Refuses (with the "User Account Cannot Be Created" box) an existing folder, a name
     // that is no valid folder name, and any ID holding '/' or '\'.
     [[nodiscard]] bool CreatePatient(const QString& id);
+    // Which rule an ID that comes from elsewhere (the worklist) breaks, as a person reads it;
+    // empty when it can name a patient folder. The backup folder's name is no patient's.
+    static QString IdProblem(const QString& id);
     void AppendToPatientList(const QString& id);
     // IDs of "patidlog" whose folders exist, in file order; the file is rewritten when
     // it is missing or lists an ID without a folder.
@@ -42,10 +45,12 @@ public:
 
     // Suffix counter of `folder`/{id}set: none when the file is missing; "12abc" reads 12.
     static std::optional<int> ReadSuffixCounter(const QString& folder, const QString& id);
-    [[nodiscard]] static bool WriteSuffixCounter(const QString& folder, const QString& id, int counter);
+    [[nodiscard]] static bool WriteSuffixCounter(const QString& folder, const QString& id,
+                                                 int counter);
     // Moves the counter up to `counter`, never down: another workstation may have moved it
     // further. Taken under a lock file beside the counter (a stale lock is taken over).
-    [[nodiscard]] static bool AdvanceSuffixCounter(const QString& folder, const QString& id, int counter);
+    [[nodiscard]] static bool AdvanceSuffixCounter(const QString& folder, const QString& id,
+                                                   int counter);
     // Numbers passed over at most when their files exist, before a save gives up.
     static constexpr int kMaxNumbersPassed = 1000;
     struct SavedImage {

@@ -58,7 +58,7 @@ WorklistSource WorklistSource::Read(const SettingsStore& store) {
     source.address.host = store.ReadText(kHost, archive.host);
     source.address.port = int(store.ReadInt(kPort, quint32(archive.port)));
     source.address.archiveAeTitle = store.ReadText(kAeTitle, archive.archiveAeTitle);
-    source.address.ourAeTitle = store.ReadText(kOurAeTitle, archive.ourAeTitle);
+    source.address.ourAeTitle = archive.ourAeTitle;
     source.address.timeoutSeconds = archive.timeoutSeconds;
     source.modality = store.ReadText(kModality, defaults.modality);
     source.stationAeTitle = store.ReadText(kStationAeTitle);
@@ -70,7 +70,6 @@ void WorklistSource::Write(SettingsStore& store) const {
     store.WriteText(kHost, address.host);
     store.WriteInt(kPort, quint32(address.port));
     store.WriteText(kAeTitle, address.archiveAeTitle);
-    store.WriteText(kOurAeTitle, address.ourAeTitle);
     store.WriteText(kModality, modality);
     store.WriteText(kStationAeTitle, stationAeTitle);
     store.WriteInt(kTodayOnly, todayOnly ? 1 : 0);

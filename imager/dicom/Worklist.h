@@ -49,12 +49,12 @@ struct WorklistOutcome {
 };
 
 // The worklist server and what to ask it, kept beside the archive's settings. A field never
-// set takes the archive's value, as the worklist is often served by the archive.
+// set takes the archive's value, as the worklist is often served by the archive; our AE
+// title and the timeout are always the archive's.
 struct WorklistSource {
     static constexpr const char* kHost = "WorklistHost";
     static constexpr const char* kPort = "WorklistPort";
     static constexpr const char* kAeTitle = "WorklistAETitle";
-    static constexpr const char* kOurAeTitle = "WorklistOurAETitle";
     static constexpr const char* kModality = "WorklistModality";
     static constexpr const char* kStationAeTitle = "WorklistStationAETitle";
     static constexpr const char* kTodayOnly = "WorklistTodayOnly";

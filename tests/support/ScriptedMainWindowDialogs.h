@@ -9,7 +9,6 @@
 // A dialog without a scripted answer ends as if cancelled.
 class ScriptedMainWindowDialogs : public MainWindowDialogs {
 public:
-    std::deque<std::optional<QString>> newPatientIds;
     std::deque<std::optional<QString>> selectedPatients;
     std::deque<std::optional<QString>> rebuiltPatients;
     std::deque<std::optional<int>> suffixes;
@@ -24,7 +23,11 @@ public:
     QList<bool> selectStartupModes;
     QStringList exportStarts;
 
-    std::optional<QString> NewPatientId(QWidget*) override { return Next("New", newPatientIds); }
+    std::deque<std::optional<NewPatient>> newPatients;
+
+    std::optional<NewPatient> NewPatientId(QWidget*, PatientStore&) override {
+        return Next("New", newPatients);
+    }
     std::optional<QString> SelectPatient(QWidget*, PatientStore&, const QString&,
                                          bool startupMode) override {
         selectStartupModes << startupMode;

@@ -374,7 +374,8 @@ TEST_F(MainWindowFixture, ContextMenuOnlyOverTheViewAndItsFileEntriesOnlyWithAFi
 
 TEST_F(MainWindowFixture, NewPatientBecomesCurrentWithAnEmptyStrip) {
     StartWithGuestImages({"Guest1.bmp"});
-    dialogs.newPatientIds = {QString("Anna"), QString("Anna")};
+    using NewPatient = MainWindowDialogs::NewPatient;
+    dialogs.newPatients = {NewPatient{"Anna"}, NewPatient{"Anna"}, NewPatient{"Guest", true}};
     window->OnCommand(CImagerDlg::kIdNew);
     EXPECT_EQ(window->windowTitle(), "Orvan - Rivuze   -  Patient ID : Anna");
     EXPECT_EQ(settings.ReadText("CurPatId"), "Anna");
@@ -387,6 +388,13 @@ TEST_F(MainWindowFixture, NewPatientBecomesCurrentWithAnEmptyStrip) {
     window->OnCommand(CImagerDlg::kIdNew);  // Anna again: refused
     EXPECT_EQ(boxes.Shown().last().caption, "User Account Notification!!!");
     EXPECT_EQ(window->CurrentPatientId(), "Anna");
+
+    // The worklist's patient exists already: opened with its images, not refused.
+    const int boxesBefore = int(boxes.Shown().size());
+    window->OnCommand(CImagerDlg::kIdNew);
+    EXPECT_EQ(window->CurrentPatientId(), "Guest");
+    EXPECT_EQ(window->Strip().GetThumbnailCount(), 1);
+    EXPECT_EQ(boxes.Shown().size(), boxesBefore);
 }
 
 TEST_F(MainWindowFixture, SettingsDialogsAreRunAndTheirResultsTakenOver) {

@@ -466,10 +466,15 @@ std::optional<QString> CImagerDlg::RebuildPatientList(const QString& imageRoot) 
 }
 
 void CImagerDlg::OnNewPatient() {
-    const std::optional<QString> id = m_ports.dialogs.NewPatientId(this);
-    if (!id || !m_store->CreatePatient(*id))
+    const std::optional<MainWindowDialogs::NewPatient> chosen =
+        m_ports.dialogs.NewPatientId(this, *m_store);
+    if (chosen && chosen->made) {
+        OpenPatient(chosen->id);
         return;
-    SetCurrentPatient(*id);
+    }
+    if (!chosen || !m_store->CreatePatient(chosen->id))
+        return;
+    SetCurrentPatient(chosen->id);
     m_strip->RemoveAllThumbnails();
     m_strip->ScrollToEndAndNotify();
     ClearImage();
@@ -479,9 +484,12 @@ void CImagerDlg::OnNewPatient() {
 void CImagerDlg::OnSelectPatient() {
     const std::optional<QString> id =
         m_ports.dialogs.SelectPatient(this, *m_store, m_patientId, m_startupOpen);
-    if (!id)
-        return;
-    SetCurrentPatient(*id);
+    if (id)
+        OpenPatient(*id);
+}
+
+void CImagerDlg::OpenPatient(const QString& id) {
+    SetCurrentPatient(id);
     m_strip->RemoveAllThumbnails();
     LoadFolderThumbnails(m_patientFolder);
 }

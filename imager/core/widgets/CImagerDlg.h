@@ -192,6 +192,8 @@ private:
 
     void OnNewPatient();
     void OnSelectPatient();
+    // Shows `id`'s images, the strip filled from its folder.
+    void OpenPatient(const QString& id);
     void OnSaveImage();
     void OnSetDirectory();
     void OnDeleteImage();

@@ -21,8 +21,9 @@ const QString kBackupPrefix = QString::fromLatin1(PatientStore::kBackupPrefix);
 
 } // namespace
 
-CSelectPatientDlg::CSelectPatientDlg(PatientStore& store, SettingsStore& settings, QWidget* parent)
-    : TemplateDialog(parent), m_store(store), m_settings(settings) {
+CSelectPatientDlg::CSelectPatientDlg(PatientStore& store, SettingsStore& settings, QWidget* parent,
+                                     WorklistPick pick)
+    : TemplateDialog(parent), m_store(store), m_settings(settings), m_pick(std::move(pick)) {
     setWindowTitle("Select the Patient Id....");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     dlu::SetClientSize(this, 227, 150);
@@ -37,6 +38,21 @@ CSelectPatientDlg::CSelectPatientDlg(PatientStore& store, SettingsStore& setting
     m_create->hide();
     connect(m_create, &QPushButton::clicked, this, &CSelectPatientDlg::OnCreate);
     connect(m_listBackup, &QCheckBox::clicked, this, &CSelectPatientDlg::OnListBackup);
+    if (!m_pick)
+        return;
+    auto* fromWorklist =
+        dlu::Place(new QPushButton("From worklist...", this), kIdFromWorklist, 166, 126, 58, 14);
+    fromWorklist->setAutoDefault(false);
+    connect(fromWorklist, &QPushButton::clicked, this, &CSelectPatientDlg::OnFromWorklist);
+}
+
+void CSelectPatientDlg::OnFromWorklist() {
+    const std::optional<QString> id = m_pick(this);
+    if (!id)
+        return;
+    m_selection = *id;
+    m_backupMode = false;
+    QDialog::accept();
 }
 
 void CSelectPatientDlg::OnInitDialog() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imager/core/widgets/CNewPatientDlg.h"
 #include "widgets/TemplateDialog.h"
 
 class PatientStore;
@@ -18,8 +19,11 @@ public:
     static constexpr int kIdListBackup = 1081;
     static constexpr int kIdCreate = 1089;
     static constexpr int kIconResource = 212;
+    static constexpr int kIdFromWorklist = 1090;
 
-    CSelectPatientDlg(PatientStore& store, SettingsStore& settings, QWidget* parent = nullptr);
+    // With `pick`, "From worklist..." is offered; a patient chosen there is the selection.
+    CSelectPatientDlg(PatientStore& store, SettingsStore& settings, QWidget* parent = nullptr,
+                      WorklistPick pick = {});
 
     // The caller's current patient ID (or a backup patient ID) before the run; on OK the
     // chosen patient ID, or "Backup\" + the chosen backup folder.
@@ -36,6 +40,7 @@ public:
     void OnListBackup();
     // Create: asks for a new ID, creates the patient, adds and selects it.
     void OnCreate();
+    void OnFromWorklist();
     // Select: does nothing while no entry is selected.
     void accept() override;
     // Cancel and Escape end the dialog only when cancel is allowed.
@@ -51,6 +56,7 @@ private:
     QCheckBox* m_listBackup;
     QPushButton* m_cancel;
     QPushButton* m_create;
+    WorklistPick m_pick;
     QString m_selection;
     bool m_backupMode = false;
     bool m_cancelAllowed = true;

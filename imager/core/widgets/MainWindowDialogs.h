@@ -19,10 +19,16 @@ public:
 
     virtual ~MainWindowDialogs() = default;
 
-    // New Patient ID: the typed ID, none unless OK.
-    virtual std::optional<QString> NewPatientId(QWidget* owner) = 0;
-    // Select Patient: the chosen patient or backup patient ID, none on Cancel. In
-    // start-up mode the dialog has no Cancel and offers Create.
+    struct NewPatient {
+        QString id;
+        // Chosen from the worklist: the patient is made already and only to be opened.
+        bool made = false;
+    };
+    // New Patient ID: the typed ID, none unless OK; or the worklist's patient.
+    virtual std::optional<NewPatient> NewPatientId(QWidget* owner, PatientStore& store) = 0;
+    // Select Patient: the chosen patient or backup patient ID (or the worklist's patient,
+    // made ready), none on Cancel. In start-up mode the dialog has no Cancel and offers
+    // Create.
     virtual std::optional<QString> SelectPatient(QWidget* owner, PatientStore& store,
                                                  const QString& current, bool startupMode) = 0;
     // Patient list rebuild: the chosen ID; the patient ID list has been rewritten.

@@ -9,13 +9,17 @@
 #include "imager/core/widgets/CSetSpeedDlg.h"
 #include "imager/core/widgets/CSettingsDlg.h"
 #include "imager/core/widgets/CToPcSettingsDlg.h"
+#include "imager/core/widgets/CWorklistDlg.h"
 #include "imager/device/widgets/CConnectDlg.h"
 #include "imager/device/widgets/CDownloadDlg.h"
 #include "imager/device/widgets/CUploadListDlg.h"
+#include "imager/dicom/WorklistAdmission.h"
 #include "imager/ui/widgets/CUsbBackupDialog.h"
+#include "platform/MessageBoxes.h"
 #include "platform/qt/QtWorker.h"
 #include "widgets/CFolderPicker.h"
 
+#include <QDate>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <functional>
@@ -42,15 +46,32 @@ QtMainWindowDialogs::QtMainWindowDialogs(SettingsStore& settings, platform::Mess
     : m_settings(settings), m_boxes(boxes), m_loop(loop), m_drives(drives),
       m_dicomEngine(std::move(dicomEngine)) {}
 
-std::optional<QString> QtMainWindowDialogs::NewPatientId(QWidget* owner) {
-    CNewPatientDlg dlg(owner);
-    return IfAccepted(dlg, &CNewPatientDlg::PatientId);
+std::optional<MainWindowDialogs::NewPatient>
+QtMainWindowDialogs::NewPatientId(QWidget* owner, PatientStore& store) {
+    CNewPatientDlg dlg(owner, [&](QWidget* over) { return PickFromWorklist(over, store); });
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return NewPatient{dlg.PatientId(), dlg.Made()};
+}
+
+std::optional<QString> QtMainWindowDialogs::PickFromWorklist(QWidget* owner, PatientStore& store) {
+    CWorklistDlg dlg(m_dicomEngine, owner);
+    if (dlg.exec() != QDialog::Accepted || !dlg.Chosen())
+        return std::nullopt;
+    QString error;
+    const std::optional<QString> id =
+        dicom::AdmitWorklistPatient(store, *dlg.Chosen(), QDate::currentDate(), &error);
+    if (!id && !error.isEmpty())
+        m_boxes.Show(error, CWorklistDlg::kCaption, platform::MsgIcon::Warning,
+                     platform::MsgButtons::Ok);
+    return id;
 }
 
 std::optional<QString> QtMainWindowDialogs::ChoosePatient(QWidget* owner, PatientStore& store,
                                                           const QString& current, bool startupMode,
                                                           bool showCreate) {
-    CSelectPatientDlg dlg(store, m_settings, owner);
+    CSelectPatientDlg dlg(store, m_settings, owner,
+                          [&](QWidget* over) { return PickFromWorklist(over, store); });
     dlg.SetSelection(current);
     dlg.SetStartupMode(startupMode);
     dlg.SetShowCreate(showCreate);

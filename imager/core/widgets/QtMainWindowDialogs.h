@@ -18,7 +18,7 @@ public:
                         platform::MessageLoop& loop, const platform::DriveScanner& drives,
                         dicom::EngineSource dicomEngine = dicom::ModuleEngine);
 
-    std::optional<QString> NewPatientId(QWidget* owner) override;
+    std::optional<NewPatient> NewPatientId(QWidget* owner, PatientStore& store) override;
     std::optional<QString> SelectPatient(QWidget* owner, PatientStore& store,
                                          const QString& current, bool startupMode) override;
     std::optional<QString> RebuildPatientList(QWidget* owner, PatientStore& store) override;
@@ -42,6 +42,8 @@ public:
 private:
     std::optional<QString> ChoosePatient(QWidget* owner, PatientStore& store,
                                          const QString& current, bool startupMode, bool showCreate);
+    // The worklist dialog, then the chosen patient made ready in `store`.
+    std::optional<QString> PickFromWorklist(QWidget* owner, PatientStore& store);
 
     SettingsStore& m_settings;
     platform::MessageBoxes& m_boxes;
