@@ -47,16 +47,8 @@ printf '"WorklistHost"="127.0.0.1"\r\n"WorklistPort"=dword:%08x\r\n"WorklistAETi
     printf '\r\n'
 } >>"$ORVAN_REGISTRY_DIR/HKEY_CURRENT_USER.reg"
 
-# The simulator reads its commands from a pipe this script holds open.
-mkfifo "$sandbox/sim.control"
-exec 4<>"$sandbox/sim.control"
-"$simulator" --port 0 <"$sandbox/sim.control" >"$sandbox/sim.out" 2>"$sandbox/sim.log" &
-pids+=($!)
-wait_for "the simulator" grep -qs "listening on" "$sandbox/sim.out"
-ORVAN_DEVICE_PORT=$(sed -n 's/^orvan-sim listening on [0-9.]*:\([0-9]*\)$/\1/p' "$sandbox/sim.out")
-export ORVAN_DEVICE_PORT
-
-"$sandbox/program/Orvan-Rivuze" >"$sandbox/program.log" 2>&1 &
+start_simulator
+"${run_program[@]}" >"$sandbox/program.log" 2>&1 &
 pids+=($!)
 wait_for "the patient list" window_exists "Select the Patient Id...."
 sleep 0.5
@@ -78,7 +70,7 @@ window=$(window_named "Worklist")
 xdotool mousemove --window "$window" 120 82 click --repeat 2 --delay 80 1
 main_title="Orvan - Rivuze   -  Patient ID : W4711"
 wait_for "the patient opened" window_exists "$main_title"
-folder=$sandbox/program/OrvanImages/W4711
+folder=$image_root/W4711
 [ -d "$folder" ] || fail "no folder for the worklist's patient"
 grep -q "ACC-0815" "$folder/worklist-orders.txt" || fail "the worklist's order was not kept"
 
@@ -86,7 +78,7 @@ grep -q "ACC-0815" "$folder/worklist-orders.txt" || fail "the worklist's order w
 sleep 0.5
 click_button connect
 wait_for "the identification" sim_says_at_least identification 1
-echo sendkey >&4
+press_simulator_key sendkey
 wait_for "the downloaded image" test -s "$folder/W47111.bmp"
 shot downloaded
 
@@ -97,7 +89,7 @@ archive_port=$(free_port)
 storescp -aet STORESCP -od "$archive" "$archive_port" >"$sandbox/storescp.log" 2>&1 &
 pids+=($!)
 sleep 0.5
-"$tool" send --root "$sandbox/program/OrvanImages" --patient W4711 --host 127.0.0.1 \
+"$tool" send --root "$image_root" --patient W4711 --host 127.0.0.1 \
     --port "$archive_port" --aet STORESCP >"$sandbox/send.log" 2>&1 ||
     fail "the send failed: $(cat "$sandbox/send.log")"
 object=$(find "$archive" -type f | head -n 1)
