@@ -3,6 +3,7 @@
 #include "imager/core/PatientStore.h"
 #include "imager/dicom/DicomUids.h"
 #include "imager/dicom/dcmtk/DicomExport.h"
+#include "imager/inspect/InspectSidecar.h"
 #include "tests/dicom/DicomFixture.h"
 #include "tests/support/TestPictures.h"
 
@@ -210,6 +211,30 @@ TEST_F(SecondaryCaptureTest, PatientImagesAreTheFilesTheStripShows) {
     for (const QString& path : PatientStore::ImageFiles(PatientFolder()))
         names << QFileInfo(path).fileName();
     EXPECT_EQ(names, (QStringList{"Anna1.bmp", "Anna2.bmp", "Anna3.bmp", "Anna10.bmp"}));
+}
+
+// The window a picture was last looked at with goes with it; the pixels stay as stored.
+TEST_F(SecondaryCaptureTest, TheInspectWindowsWindowGoesAlongAsCenterAndWidth) {
+    const QStringList files = WriteThreeImages();
+    InspectState looked;
+    looked.windowLevel.Set(100, 60);
+    looked.windowLevel.SetInverted(true);
+    QString error;
+    ASSERT_TRUE(inspect_sidecar::Write(files[1], looked, &error)) << error.toStdString();
+    const QString out = Folder("stick");
+    ASSERT_TRUE(dicom::ExportImages(files, "Anna", out, true).AllDone());
+    for (const QString& path : FilesUnder(out)) {
+        if (path.endsWith("DICOMDIR"))
+            continue;
+        auto file = Load(path);
+        DcmDataset& data = *file->getDataset();
+        const bool looked = Text(data, DCM_DerivationDescription) == "Anna2.bmp";
+        EXPECT_EQ(Text(data, DCM_WindowCenter), looked ? "60" : "");
+        EXPECT_EQ(Text(data, DCM_WindowWidth), looked ? "100" : "");
+        EXPECT_EQ(Pixels(data),
+                  TopFirstRaster(PatientFolder() + "/" + Text(data, DCM_DerivationDescription)));
+    }
+    EXPECT_EQ(ValidatorErrors(out), QStringList());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "imager/core/PatientStore.h"
 #include "imager/dicom/DicomUids.h"
 #include "imager/dicom/dcmtk/DicomValues.h"
+#include "imager/inspect/InspectSidecar.h"
 #include "imager/ui/GreyPicture.h"
 
 #include <QDateTime>
@@ -137,6 +138,13 @@ std::optional<ImageObject> MakeImageObject(const QString& path, const PatientIma
     data->putAndInsertUint16(DCM_BitsStored, 8);
     data->putAndInsertUint16(DCM_HighBit, 7);
     data->putAndInsertUint16(DCM_PixelRepresentation, 0);
+    // The window the picture was last looked at with in the inspect window; the pixels
+    // stay as stored.
+    if (const WindowLevel window = inspect_sidecar::Read(path).windowLevel;
+        window.Width() != WindowLevel::kFullWidth || window.Level() != WindowLevel::kMiddleLevel) {
+        put(DCM_WindowCenter, QString::number(window.Level()));
+        put(DCM_WindowWidth, QString::number(window.Width()));
+    }
     data->putAndInsertUint8Array(DCM_PixelData,
                                  reinterpret_cast<const Uint8*>(picture->pixels.constData()),
                                  unsigned(picture->pixels.size()));
