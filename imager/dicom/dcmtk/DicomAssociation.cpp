@@ -87,6 +87,19 @@ QString Association::Open(const PacsAddress& address, const char* sopClass) {
     return {};
 }
 
+OFCondition Association::Receive(T_DIMSE_Command expected, int timeoutSeconds,
+                                 T_DIMSE_Message& message) {
+    message = T_DIMSE_Message{};
+    T_ASC_PresentationContextID context = 0;
+    DcmDataset* detail = nullptr;
+    const OFCondition status = DIMSE_receiveCommand(m_association, DIMSE_NONBLOCKING,
+                                                    timeoutSeconds, &context, &message, &detail);
+    delete detail;
+    if (status.good() && message.CommandField != expected)
+        return DIMSE_BADCOMMANDTYPE;
+    return status;
+}
+
 void Association::Release() {
     if (m_open && ASC_releaseAssociation(m_association).good())
         m_open = false;

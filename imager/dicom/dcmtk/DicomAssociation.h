@@ -2,6 +2,7 @@
 
 #include "dcmtk/config/osconfig.h"
 #include "dcmtk/dcmnet/assoc.h"
+#include "dcmtk/dcmnet/dimse.h"
 #include "imager/dicom/PacsAddress.h"
 
 #include <QString>
@@ -29,6 +30,9 @@ public:
     T_ASC_PresentationContextID Context() const { return m_context; }
     Uint16 NextMessageId() { return m_association->nextMsgID++; }
 
+    // Reads the command that has come, which must be `expected`; its data set, if any, is
+    // still to be read.
+    OFCondition Receive(T_DIMSE_Command expected, int timeoutSeconds, T_DIMSE_Message& message);
     // Ends the association in order; after a failure it is aborted instead.
     void Release();
     // Closes the connection at once: an abort would wait for a stalled peer to close it.

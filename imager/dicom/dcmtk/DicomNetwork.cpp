@@ -37,14 +37,8 @@ std::optional<Uint16> Store(Association& association, const ImageObject& object,
         status = DIMSE_NODATAAVAILABLE;
         return std::nullopt;
     }
-    T_DIMSE_Message answer{};
-    T_ASC_PresentationContextID context = 0;
-    DcmDataset* detail = nullptr;
-    status = DIMSE_receiveCommand(association.Get(), DIMSE_NONBLOCKING, address.timeoutSeconds,
-                                  &context, &answer, &detail);
-    delete detail;
-    if (status.good() && answer.CommandField != DIMSE_C_STORE_RSP)
-        status = DIMSE_BADCOMMANDTYPE;
+    T_DIMSE_Message answer;
+    status = association.Receive(DIMSE_C_STORE_RSP, address.timeoutSeconds, answer);
     if (status.bad())
         return std::nullopt;
     return answer.msg.CStoreRSP.DimseStatus;

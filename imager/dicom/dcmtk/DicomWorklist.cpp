@@ -123,14 +123,8 @@ WorklistOutcome QueryWorklist(const PacsAddress& address, const WorklistQuery& q
             }
             return failed(QStringLiteral("no answer within %1 s").arg(address.timeoutSeconds));
         }
-        T_DIMSE_Message response{};
-        T_ASC_PresentationContextID context = 0;
-        DcmDataset* detail = nullptr;
-        status = DIMSE_receiveCommand(association.Get(), DIMSE_NONBLOCKING, address.timeoutSeconds,
-                                      &context, &response, &detail);
-        delete detail;
-        if (status.good() && response.CommandField != DIMSE_C_FIND_RSP)
-            status = DIMSE_BADCOMMANDTYPE;
+        T_DIMSE_Message response;
+        status = association.Receive(DIMSE_C_FIND_RSP, address.timeoutSeconds, response);
         if (status.bad())
             return failed(ConditionText(status));
         const T_DIMSE_C_FindRSP& found = response.msg.CFindRSP;
@@ -143,6 +137,7 @@ WorklistOutcome QueryWorklist(const PacsAddress& address, const WorklistQuery& q
         if (found.DataSetType == DIMSE_DATASET_NULL)
             continue;
         DcmDataset* received = nullptr;
+        T_ASC_PresentationContextID context = 0;
         status = DIMSE_receiveDataSetInMemory(association.Get(), DIMSE_NONBLOCKING,
                                               address.timeoutSeconds, &context, &received, nullptr,
                                               nullptr);
