@@ -61,15 +61,27 @@ click_at_units() {
     xdotool mousemove --window "$window" $((WIDTH * $2 / $4)) $((HEIGHT * $3 / $5)) click 1
 }
 # "From worklist..." below Create: dialog units (166, 126, 58, 14) of 227 x 150.
-click_at_units "Select the Patient Id...." 195 133 227 150
-wait_for "the worklist" window_exists "Worklist"
-sleep 1.5
-shot worklist
-# The first row of the list, under the filter and the header, double-clicked.
-window=$(window_named "Worklist")
-xdotool mousemove --window "$window" 120 82 click --repeat 2 --delay 80 1
+open_worklist() {
+    window_exists "Worklist" && return 0
+    click_at_units "Select the Patient Id...." 195 133 227 150
+    sleep 0.5
+    window_exists "Worklist"
+}
+wait_for "the worklist" open_worklist
 main_title="Orvan - Rivuze   -  Patient ID : W4711"
-wait_for "the patient opened" window_exists "$main_title"
+# The first row of the list, under the filter and the header, double-clicked until the
+# patient opens: the answers come in while the dialog is already up.
+pick_first_row() {
+    window_exists "$main_title" && return 0
+    local window
+    window=$(window_named "Worklist")
+    [ -n "$window" ] && xdotool mousemove --window "$window" 120 82 click --repeat 2 --delay 80 1
+    sleep 0.5
+    window_exists "$main_title"
+}
+sleep 0.5
+shot worklist
+wait_for "the patient opened" pick_first_row
 folder=$image_root/W4711
 [ -d "$folder" ] || fail "no folder for the worklist's patient"
 grep -q "ACC-0815" "$folder/worklist-orders.txt" || fail "the worklist's order was not kept"
