@@ -115,7 +115,7 @@ void CWorklistDlg::Query() {
         dicom::WorklistSource::Read(SettingsStore(dicom::PacsAddress::kSection));
     if (const QString problem = source.Problem(); !problem.isEmpty()) {
         SetStatus("The worklist is not set up: " + problem +
-                      "\nSet it under DICOM Settings... in the main window's menu.",
+                      "\nSet it under DICOM Settings (Ctrl+D in the main window).",
                   true);
         emit QueryDone();
         return;
