@@ -89,16 +89,19 @@ bool WorklistRecord::Keep(const QString& folder, const QDate& day, const Worklis
     return true;
 }
 
-const WorklistEntry* WorklistRecord::OrderOf(const QDate& day, const QString& patientId) const {
+std::optional<WorklistEntry> WorklistRecord::OrderOf(const QDate& day,
+                                                     const QString& patientId) const {
     const auto it = m_orders.constFind(day);
-    return it != m_orders.cend() && it->patientId == patientId ? &*it : nullptr;
+    if (it == m_orders.cend() || it->patientId != patientId)
+        return std::nullopt;
+    return *it;
 }
 
-const WorklistEntry* WorklistRecord::Latest(const QString& patientId) const {
-    const WorklistEntry* latest = nullptr;
+std::optional<WorklistEntry> WorklistRecord::Latest(const QString& patientId) const {
+    std::optional<WorklistEntry> latest;
     for (const WorklistEntry& order : m_orders)
         if (order.patientId == patientId)
-            latest = &order; // the map goes by day
+            latest = order; // the map goes by day
     return latest;
 }
 

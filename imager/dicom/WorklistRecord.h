@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QMap>
 #include <QString>
+#include <optional>
 
 namespace dicom {
 
@@ -24,11 +25,11 @@ public:
     [[nodiscard]] static bool Keep(const QString& folder, const QDate& day,
                                    const WorklistEntry& entry, QString* error);
 
-    // The order chosen on `day` for the patient `patientId`, or null.
-    const WorklistEntry* OrderOf(const QDate& day, const QString& patientId) const;
+    // The order chosen on `day` for the patient `patientId`, if any.
+    std::optional<WorklistEntry> OrderOf(const QDate& day, const QString& patientId) const;
     // The latest order of the patient `patientId` (for the person's name, birth date and
-    // sex on any day), or null.
-    const WorklistEntry* Latest(const QString& patientId) const;
+    // sex on any day), if any.
+    std::optional<WorklistEntry> Latest(const QString& patientId) const;
 
 private:
     QMap<QDate, WorklistEntry> m_orders;

@@ -40,14 +40,14 @@ TEST_F(WorklistRecordTest, OrdersAreKeptByDayForTheirPatient) {
     ASSERT_TRUE(dicom::WorklistRecord::Keep(folder, today, Order(), nullptr));
 
     const dicom::WorklistRecord record = dicom::WorklistRecord::Read(folder);
-    ASSERT_NE(record.OrderOf(today, "Anna"), nullptr);
+    ASSERT_TRUE(record.OrderOf(today, "Anna"));
     EXPECT_EQ(record.OrderOf(today, "Anna")->patientName, "Ångström^Anna");
     EXPECT_EQ(record.OrderOf(today.addDays(-3), "Anna")->accessionNumber, "ACC41");
     EXPECT_EQ(record.Latest("Anna")->accessionNumber, "ACC42");
-    EXPECT_EQ(record.OrderOf(today.addDays(-1), "Anna"), nullptr);
+    EXPECT_FALSE(record.OrderOf(today.addDays(-1), "Anna"));
     // The record of another patient's ID (a folder renamed by hand) is not this patient's.
-    EXPECT_EQ(record.OrderOf(today, "Bert"), nullptr);
-    EXPECT_EQ(record.Latest("Bert"), nullptr);
+    EXPECT_FALSE(record.OrderOf(today, "Bert"));
+    EXPECT_FALSE(record.Latest("Bert"));
     // Never an image.
     EXPECT_FALSE(PatientStore::IsImageFile(dicom::WorklistRecord::kFileName));
     EXPECT_TRUE(PatientStore::ImageFiles(folder).isEmpty());
@@ -56,14 +56,14 @@ TEST_F(WorklistRecordTest, OrdersAreKeptByDayForTheirPatient) {
 TEST_F(WorklistRecordTest, ADamagedOrForeignRecordIsNoRecord) {
     const QString path = PatientFolder() + "/" + dicom::WorklistRecord::kFileName;
     const QByteArray cases[]{
-        QByteArray("\0\1\2[garbage\n=x\n", 17),
+        QByteArray("\0\1\2[garbage\n=x\n", 15),
         "[notaday]\nPatientID=Anna\n",
         "PatientID=Anna\n",
         "[20261214]\nPatientID=Anna\n" + QByteArray(2 << 20, 'x'),
     };
     for (const QByteArray& bytes : cases) {
         WriteFileBytes(path, bytes);
-        EXPECT_EQ(dicom::WorklistRecord::Read(PatientFolder()).Latest("Anna"), nullptr)
+        EXPECT_FALSE(dicom::WorklistRecord::Read(PatientFolder()).Latest("Anna"))
             << bytes.left(40).toStdString();
     }
     EXPECT_FALSE(dicom::WorklistRecord::Keep(Folder("missing") + "/gone", QDate::currentDate(),

@@ -139,9 +139,9 @@ TEST_F(WorklistWidgets, AChosenPatientIsMadeReadyOrRefusedByTheIdRules) {
         EXPECT_EQ(id.has_value(), c.taken) << c.id.toStdString();
         if (c.taken) {
             EXPECT_TRUE(QFileInfo(store.PatientFolder(c.id)).isDir());
-            const auto* order =
+            const std::optional<dicom::WorklistEntry> order =
                 dicom::WorklistRecord::Read(store.PatientFolder(c.id)).OrderOf(today, c.id);
-            ASSERT_NE(order, nullptr);
+            ASSERT_TRUE(order);
             EXPECT_EQ(order->accessionNumber, "A1");
         } else {
             EXPECT_EQ(error, "The worklist's patient Doe, Jane (ID \"" + c.id +

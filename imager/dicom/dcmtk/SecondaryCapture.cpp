@@ -80,8 +80,8 @@ std::optional<ImageObject> MakeImageObject(const QString& path, const PatientIma
     auto put = [data](const DcmTagKey& tag, const QString& value) {
         data->putAndInsertString(tag, value.toUtf8().constData());
     };
-    const WorklistEntry* person = patient.Person();
-    const WorklistEntry* order = patient.Order(day);
+    const std::optional<WorklistEntry> person = patient.Person();
+    const std::optional<WorklistEntry> order = patient.Order(day);
     const QString name =
         person && !person->patientName.isEmpty() ? person->patientName : PersonName(id);
     if (!IsAscii(id) || !IsAscii(name) || (order && !IsAscii(order->procedureDescription)))

@@ -36,10 +36,12 @@ public:
     // When the study of an image acquired at `acquired` began: the first image of that
     // day, local time.
     QDateTime StudyStart(const QDateTime& acquired) const;
-    // The worklist's order chosen for the patient on `day`, or null.
-    const WorklistEntry* Order(const QDate& day) const { return m_record.OrderOf(day, m_id); }
-    // What the worklist last said about the person, or null.
-    const WorklistEntry* Person() const { return m_record.Latest(m_id); }
+    // The worklist's order chosen for the patient on `day`, if any.
+    std::optional<WorklistEntry> Order(const QDate& day) const {
+        return m_record.OrderOf(day, m_id);
+    }
+    // What the worklist last said about the person, if any.
+    std::optional<WorklistEntry> Person() const { return m_record.Latest(m_id); }
 
 private:
     QString m_patientId;
