@@ -38,7 +38,8 @@ dump2dcm +te "$sandbox/entry.dump" "$worklist/WORKLIST/entry.wl"
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 worklist_port=$(free_port)
 wlmscpfs -csk -dfp "$worklist" "$worklist_port" >"$sandbox/wlmscpfs.log" 2>&1 &
-pids+=($!)
+worklist_pid=$!
+pids+=($worklist_pid)
 printf '"WorklistHost"="127.0.0.1"\r\n"WorklistPort"=dword:%08x\r\n"WorklistAETitle"="WORKLIST"\r\n' \
     "$worklist_port" >"$sandbox/worklist.reg"
 {
@@ -60,14 +61,17 @@ click_at_units() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
     xdotool mousemove --window "$window" $((WIDTH * $2 / $4)) $((HEIGHT * $3 / $5)) click 1
 }
-# "From worklist..." below Create: dialog units (166, 126, 58, 14) of 227 x 150.
+shot select-patient
+# Clicks "From worklist..." in the dialog named $1 (at $2, $3 of its $4 x $5 dialog units)
+# until the worklist is up.
 open_worklist() {
     window_exists "Worklist" && return 0
-    click_at_units "Select the Patient Id...." 195 133 227 150
+    click_at_units "$@"
     sleep 0.5
     window_exists "Worklist"
 }
-wait_for "the worklist" open_worklist
+# Below Create: dialog units (166, 126, 58, 14) of 227 x 150.
+wait_for "the worklist" open_worklist "Select the Patient Id...." 195 133 227 150
 main_title="Orvan - Rivuze   -  Patient ID : W4711"
 # The first row of the list, under the filter and the header, double-clicked until the
 # patient opens: the answers come in while the dialog is already up.
@@ -111,4 +115,39 @@ for expected in "Jäger^Jürgen" "19700301" "ACC-0815" "1.2.826.0.1.3680043.2.11
     "RP815" "SPS815"; do
     grep -qF "[$expected]" <<<"$dump" || fail "the object lacks $expected:\n$dump"
 done
-echo "PASS: today's patient taken from the worklist with the mouse; the image reached the archive with the worklist's name, birth date, accession number and study"
+
+# New Patient's "From worklist..." while the server is stalled: Stop ends the wait, and once
+# the server answers again Refresh lists the patient, who opens though the folder exists.
+kill -STOP "$worklist_pid"
+click_in "$main_title" 69 648 # New
+wait_for "the New Patient dialog" window_exists "New Patient ID"
+sleep 0.5
+# Below Create and Cancel: dialog units (56, 58, 114, 14) of 225 x 80.
+wait_for "the worklist from New" open_worklist "New Patient ID" 113 65 225 80
+sleep 0.5
+# Stop and Refresh, left of Cancel at the dialog's bottom right.
+press_in_corner() {
+    local window
+    window=$(window_named "Worklist")
+    [ -n "$window" ] || fail "the worklist is gone"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove --window "$window" $((WIDTH - $1)) $((HEIGHT - 21)) click 1
+}
+press_in_corner 138 # Stop
+shot worklist-stopped
+kill -CONT "$worklist_pid"
+sleep 0.3
+press_in_corner 223 # Refresh: taken only once the stopped query no longer runs
+worklist_gone() { window_gone "Worklist" && window_gone "New Patient ID"; }
+pick_again() {
+    worklist_gone && return 0
+    local window
+    window=$(window_named "Worklist")
+    [ -n "$window" ] && xdotool mousemove --window "$window" 120 82 click --repeat 2 --delay 80 1
+    sleep 0.5
+    worklist_gone
+}
+wait_for "the patient taken again" pick_again
+window_exists "$main_title" || fail "the worklist's patient is not shown after New"
+[ "$(ls "$folder" | grep -c '\.bmp$')" = 1 ] || fail "the patient's image is not there"
+echo "PASS: today's patient taken from the worklist with the mouse, through Select and New, Stop ending a stalled query; the image reached the archive with the worklist's name, birth date, accession number and study"
