@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStaticText>
 #include <cmath>
 
 namespace {
@@ -38,6 +39,7 @@ void CInspectView::SetDocument(InspectDocument document) {
     m_transform.SetPictureSize(m_document->Size());
     m_transform.SetViewportSize(viewport()->size());
     m_transform.SetOrientation(m_kept.quarterTurns, m_kept.flipped);
+    ReadScale();
     ApplyWindow();
     SyncScrollBars();
 }
@@ -45,6 +47,7 @@ void CInspectView::SetDocument(InspectDocument document) {
 void CInspectView::SetMessage(const QString& message) {
     m_document.reset();
     m_windowed = QImage();
+    ReadScale();
     m_message = message;
     SyncScrollBars();
     viewport()->update();
@@ -60,10 +63,9 @@ InspectState CInspectView::State() const {
     return state;
 }
 
-std::optional<double> CInspectView::MillimetresPerPixel() const {
-    if (!m_document)
-        return std::nullopt;
-    return m_calibration.MillimetresPerPixel(m_document->Size());
+void CInspectView::ReadScale() {
+    m_millimetresPerPixel =
+        m_document ? m_calibration.MillimetresPerPixel(m_document->Size()) : std::nullopt;
 }
 
 void CInspectView::SetNote(const QString& note) {
@@ -157,7 +159,10 @@ void CInspectView::PlacePoint(QPointF picturePoint) {
     const std::optional<double> millimetres = m_askLength(this, line.length());
     if (!millimetres)
         return;
-    if (m_calibration.Calibrate(m_document->Size(), line.length(), *millimetres))
+    const bool calibrated =
+        m_calibration.Calibrate(m_document->Size(), line.length(), *millimetres);
+    ReadScale();
+    if (calibrated)
         SetNote(QStringLiteral("Calibrated: %1")
                     .arg(inspect_rendering::LengthText(line, MillimetresPerPixel())));
     else
@@ -166,7 +171,7 @@ void CInspectView::PlacePoint(QPointF picturePoint) {
 
 void CInspectView::ApplyWindow() {
     if (m_document)
-        m_windowed = inspect_rendering::Windowed(*m_document, m_windowLevel);
+        inspect_rendering::Window(*m_document, m_windowLevel, &m_windowed);
     viewport()->update();
 }
 
@@ -240,14 +245,29 @@ void CInspectView::paintEvent(QPaintEvent*) {
         corner += QStringLiteral("\nCalibrate: click both ends of an object of known size");
     if (!m_note.isEmpty())
         corner += "\n" + m_note;
-    // Line by line as plain text: a drag redraws it on every step.
+    DrawCorner(painter, corner);
+}
+
+void CInspectView::DrawCorner(QPainter& painter, const QString& text) {
+    // Laid out once per text: a drag redraws the corner on every step.
+    if (text != m_cornerText || painter.font() != m_cornerFont) {
+        m_cornerText = text;
+        m_cornerFont = painter.font();
+        m_cornerLines.clear();
+        for (const QString& line : text.split('\n')) {
+            QStaticText laidOut(line);
+            laidOut.setTextFormat(Qt::PlainText);
+            laidOut.prepare(QTransform(), painter.font());
+            m_cornerLines << laidOut;
+        }
+    }
     const int lineHeight = painter.fontMetrics().lineSpacing();
-    QPointF at(8, 6 + painter.fontMetrics().ascent());
-    for (const QString& line : corner.split('\n')) {
+    QPointF at(8, 6);
+    for (const QStaticText& line : std::as_const(m_cornerLines)) {
         painter.setPen(Qt::black);
-        painter.drawText(at + QPointF(1, 1), line);
+        painter.drawStaticText(at + QPointF(1, 1), line);
         painter.setPen(QColor(120, 255, 120));
-        painter.drawText(at, line);
+        painter.drawStaticText(at, line);
         at.ry() += lineHeight;
     }
 }

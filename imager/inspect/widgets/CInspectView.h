@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QStaticText>
 #include <functional>
 #include <optional>
 
@@ -31,7 +32,7 @@ public:
     const InspectDocument& Document() const { return *m_document; }
     InspectState State() const;
     const ViewTransform& Transform() const { return m_transform; }
-    std::optional<double> MillimetresPerPixel() const;
+    std::optional<double> MillimetresPerPixel() const { return m_millimetresPerPixel; }
     Tool ActiveTool() const { return m_tool; }
     int SelectedMeasurement() const { return m_selected; }
     // The corner's second line: the last failure or confirmation.
@@ -65,6 +66,10 @@ protected:
 
 private:
     void PlacePoint(QPointF picturePoint);
+    // `text` line by line at the top left, over a shadow.
+    void DrawCorner(QPainter& painter, const QString& text);
+    // The picture's calibration, read once: the settings are a file, and a paint needs it.
+    void ReadScale();
     void ApplyWindow();
     void SyncScrollBars();
     // The sidecar written when the state changed; a failure is shown in the corner.
@@ -80,6 +85,7 @@ private:
     QImage m_windowed;
     InspectState m_kept;
     Calibration m_calibration;
+    std::optional<double> m_millimetresPerPixel;
     Tool m_tool = Tool::None;
     std::optional<QPointF> m_firstPoint;
     QPointF m_cursor;
@@ -87,4 +93,7 @@ private:
     Qt::MouseButton m_dragButton = Qt::NoButton;
     QPoint m_dragFrom;
     bool m_syncing = false;
+    QString m_cornerText;
+    QFont m_cornerFont;
+    QList<QStaticText> m_cornerLines;
 };
