@@ -1,5 +1,6 @@
 #include "imager/inspect/InspectRendering.h"
 
+#include "imager/inspect/GreyTable.h"
 #include "imager/inspect/ViewTransform.h"
 
 #include <QDir>
@@ -22,14 +23,19 @@ QString WindowText(const WindowLevel& windowLevel) {
     return text;
 }
 
+void Window(const InspectDocument& document, const WindowLevel& windowLevel, QImage* windowed) {
+    const QImage& greys = document.Greys();
+    // Into the same buffer when it fits: a drag steps the window many times a second, and
+    // a fresh buffer each step costs its page faults.
+    if (windowed->size() != greys.size() || windowed->format() != QImage::Format_RGB32)
+        *windowed = QImage(greys.size(), QImage::Format_RGB32);
+    grey_table::Apply(greys, windowLevel.Table(), *windowed);
+}
+
 QImage Windowed(const InspectDocument& document, const WindowLevel& windowLevel) {
-    // Over the document's bytes: a copy of them, with only its colour table changed,
-    // would copy the pixels first.
-    const QImage& source = document.Greys();
-    QImage greys(source.constBits(), source.width(), source.height(), source.bytesPerLine(),
-                 QImage::Format_Indexed8);
-    greys.setColorTable(windowLevel.ColourTable());
-    return greys.convertToFormat(QImage::Format_RGB32);
+    QImage windowed;
+    Window(document, windowLevel, &windowed);
+    return windowed;
 }
 
 void DrawMeasurements(QPainter& painter, const QList<QLineF>& lines,

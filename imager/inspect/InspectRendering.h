@@ -18,6 +18,8 @@ QString LengthText(const QLineF& line, std::optional<double> millimetresPerPixel
 QString WindowText(const WindowLevel& windowLevel);
 // The greys through the window/level table, as 32-bit colour for drawing.
 QImage Windowed(const InspectDocument& document, const WindowLevel& windowLevel);
+// The same into `windowed`, reusing its buffer when it has the picture's size.
+void Window(const InspectDocument& document, const WindowLevel& windowLevel, QImage* windowed);
 // Every measuring line with its length on `painter`, whose transform maps picture pixels
 // to where they are drawn; `selected` is drawn in its own colour.
 void DrawMeasurements(QPainter& painter, const QList<QLineF>& lines,

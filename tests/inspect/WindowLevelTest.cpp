@@ -1,5 +1,7 @@
 #include "imager/inspect/WindowLevel.h"
 
+#include "imager/inspect/GreyTable.h"
+
 #include <gtest/gtest.h>
 
 TEST(WindowLevelTest, TableMapsGreysThroughTheWindow) {
@@ -52,4 +54,31 @@ TEST(WindowLevelTest, AutoTakesTheFirstToTheNinetyNinthPercentile) {
     empty.Set(10, 10);
     empty.Auto(WindowLevel::Histogram{});
     EXPECT_EQ(empty, WindowLevel());
+}
+
+// The permute path takes 64 greys a step: a width that is no multiple of 64 leaves a tail,
+// and a shuffled table catches any grey looked up in the wrong half.
+TEST(GreyTableTest, ShowsEveryGreyThroughTheTableOnEveryPath) {
+    QImage greys(64 * 4 + 7, 3, QImage::Format_Grayscale8);
+    for (int y = 0; y < greys.height(); ++y)
+        for (int x = 0; x < greys.width(); ++x)
+            greys.scanLine(y)[x] = static_cast<uchar>((x * 37 + y * 101) & 0xff);
+    grey_table::Table shuffled;
+    for (int grey = 0; grey < 256; ++grey)
+        shuffled[grey] = static_cast<quint8>((grey * 167 + 13) & 0xff);
+    WindowLevel narrowInverted;
+    narrowInverted.Set(31, 200);
+    narrowInverted.SetInverted(true);
+    for (const grey_table::Table& table : {shuffled, narrowInverted.Table()}) {
+        QImage fast(greys.size(), QImage::Format_RGB32);
+        QImage portable(greys.size(), QImage::Format_RGB32);
+        grey_table::Apply(greys, table, fast);
+        grey_table::ApplyPortable(greys, table, portable);
+        for (int y = 0; y < greys.height(); ++y)
+            for (int x = 0; x < greys.width(); ++x) {
+                const quint8 shown = table[greys.constScanLine(y)[x]];
+                ASSERT_EQ(fast.pixel(x, y), qRgb(shown, shown, shown)) << x << "," << y;
+                ASSERT_EQ(portable.pixel(x, y), qRgb(shown, shown, shown)) << x << "," << y;
+            }
+    }
 }
