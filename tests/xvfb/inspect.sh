@@ -38,18 +38,49 @@ original=$(grey $((cx - 184)) "$cy")
 press i
 wait_for "the inverted pixel" reads $((cx - 184)) "$cy" $((255 - original))
 
-# A wheel step about the centre: a run of screen pixels spans fewer greys.
+# A drag with button $1 from (x, y) by (dx, dy), in steps as a hand moves.
+drag() {
+    xdotool mousemove --window "$inspect" "$2" "$3" mousedown "$1"
+    for step in 1 2 3 4; do
+        xdotool mousemove --window "$inspect" $(($2 + $4 * step / 4)) $(($3 + $5 * step / 4))
+        sleep 0.05
+    done
+    xdotool mouseup "$1"
+    sleep 0.3
+}
 span() { echo $(($(grey $((cx + 100)) "$cy") - $(grey $((cx - 100)) "$cy"))); }
+kept() { tr -d ' \n' <"$sidecar" | grep -q "$1"; }
+sidecar="$guest/.inspect-Guest1%2Ebmp"
+
+# A right drag 100 px to the left narrows the window by 100: more contrast over the same
+# run of pixels, and the window kept beside the picture; W gives the full range back.
+before=$(span)
+drag 3 "$cx" "$cy" -100 0
+wait_for "the narrowed window to be kept" kept '"width":156'
+after=$(span)
+[ "${after#-}" -gt "${before#-}" ] || fail "a narrower window left $before greys over 200 px as $after"
+press w
+wait_for "the full window" kept '"width":256'
+
+# A wheel step about the centre: a run of screen pixels spans fewer greys.
 before=$(span)
 xdotool mousemove --window "$inspect" "$cx" "$cy" click 4
 sleep 0.5
 after=$(span)
 [ "${after#-}" -lt "${before#-}" ] || fail "a wheel step left $before greys over 200 px as $after"
 
+# Enlarged past the window, a left drag 100 px to the left brings what was 100 px to the
+# right of the centre under it.
+press plus
+press plus
+ahead=$(grey $((cx + 100)) "$cy")
+drag 1 "$cx" "$cy" -100 0
+near() { local d=$(($1 - $2)); [ "${d#-}" -lt 8 ]; }
+near "$(grey "$cx" "$cy")" "$ahead" || fail "panning left by 100 px shows $(grey "$cx" "$cy"), not $ahead"
+
 # Turned right, the picture's left edge is at the top and its right edge at the bottom.
 press 0
 left=$(grey 40 "$cy") right=$(grey $((WIDTH - 40)) "$cy")
-near() { local d=$(($1 - $2)); [ "${d#-}" -lt 8 ]; }
 near "$left" "$right" && fail "no gradient across the fitted picture: $left $right"
 turned() { near "$(grey "$cx" 20)" "$left" && near "$(grey "$cx" $((HEIGHT - 20)))" "$right"; }
 press r
@@ -70,7 +101,6 @@ wait_for "the calibration" grep -q '"Calibration 768x576 model "="0.25"' \
 press m
 xdotool mousemove --window "$inspect" $((cx - 100)) $((cy + 100)) click 1
 xdotool mousemove --window "$inspect" $((cx + 100)) $((cy + 100)) click 1
-sidecar="$guest/.inspect-Guest1%2Ebmp"
 measured() { tr -d ' \n' <"$sidecar" | sed -n 's/.*"measurements":\[\[\([^]]*\)\]\].*/\1/p'; }
 wait_for "the measurement" test -n "$(measured 2>/dev/null)"
 millimetres=$(measured | awk -F, '{ printf "%.1f", sqrt(($3-$1)^2 + ($4-$2)^2) * 0.25 }')
@@ -85,4 +115,4 @@ for file in "$sandbox/before"/*; do
 done
 press Escape
 wait_for "the inspect window to close" window_gone "Guest1.bmp - Inspect"
-echo "PASS: invert, wheel zoom, turn, calibration and measurement in the inspect window"
+echo "PASS: invert, window/level and pan drags, wheel zoom, turn, calibration and measurement in the inspect window"
